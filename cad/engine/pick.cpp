@@ -65,32 +65,10 @@ bool LineNear(const tagBLINE& line, const tagBPOINT& pt, double r) {
 template <class Store, class Near, class Test>
 int Walk(const PickQuery& q, int kind, const Store& store, int start, Near near, Test test) {
   const CDrawDoc& doc = *q.doc;
-  if (start < 0) start = 0;
   auto hit = [&](const auto& rec) {
     return near(rec) && doc.IsFigReadable(&rec.head) && test(rec);
   };
-  const std::vector<int>* cand = PickCandidates(q, kind);
-  if constexpr (std::is_same_v<Store, DocLines>) {
-    if (cand) {
-      for (auto it = std::lower_bound(cand->begin(), cand->end(), start); it != cand->end(); ++it)
-        if (store.Has(*it) && hit(store.Walked(*it))) return *it;
-      return -1;
-    }
-    for (int i = FirstLineFrom(store, start); i >= 0; i = store.Next(i))
-      if (hit(store.Walked(i))) return i;
-    return -1;
-  } else {
-    const int n = store.Count();
-    if (cand) {
-      for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
-           it != cand->end() && *it < n; ++it)
-        if (hit(store[*it])) return *it;
-      return -1;
-    }
-    for (int i = start; i < n; ++i)
-      if (hit(store[i])) return i;
-    return -1;
-  }
+  return FirstRecordFrom(store, start, PickCandidates(q, kind), hit);
 }
 
 template <class Store, class Test>

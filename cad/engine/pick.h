@@ -14,9 +14,12 @@
 // boxes come near the point are tested, in ascending index, so every
 // finder returns what the walk returns.
 
+#include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
+#include "cad/model/line_view.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -68,6 +71,36 @@ const std::vector<int>* PickCandidates(const PickQuery& q, int kind);
 // or -1 when there is none: where a walk of the lines from start begins.
 // Line numbers need not run without gaps, so start need not be one.
 int FirstLineFrom(const DocLines& lines, int start);
+
+// The first record from start on (below 0 counts as 0) for which
+// hit(record) holds: among the candidates (ascending) when there are some,
+// else the whole store to its used count; the lines (DocLines) by their
+// numbers as the walks see them.  -1 when there is none.
+template <class Store, class Hit>
+int FirstRecordFrom(const Store& store, int start, const std::vector<int>* cand, Hit hit) {
+  if (start < 0) start = 0;
+  if constexpr (std::is_same_v<Store, DocLines>) {
+    if (cand) {
+      for (auto it = std::lower_bound(cand->begin(), cand->end(), start); it != cand->end(); ++it)
+        if (store.Has(*it) && hit(store.Walked(*it))) return *it;
+      return -1;
+    }
+    for (int i = FirstLineFrom(store, start); i >= 0; i = store.Next(i))
+      if (hit(store.Walked(i))) return i;
+    return -1;
+  } else {
+    const int n = store.Count();
+    if (cand) {
+      for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
+           it != cand->end() && *it < n; ++it)
+        if (hit(store[*it])) return *it;
+      return -1;
+    }
+    for (int i = start; i < n; ++i)
+      if (hit(store[i])) return i;
+    return -1;
+  }
+}
 
 int FindAnyLineNear(const PickQuery& q, int start);
 int FindFreeLineNear(const PickQuery& q, int start);

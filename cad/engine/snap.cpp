@@ -568,29 +568,8 @@ namespace {
 template <class Store, class Test>
 int WalkStore(const Store& store, const CDrawDoc& doc, int start,
               const std::vector<int>* cand, Test test) {
-  if (start < 0) start = 0;
   auto hit = [&](const auto& rec) { return doc.IsFigReadable(&rec.head) && test(rec); };
-  if constexpr (std::is_same_v<Store, DocLines>) {
-    if (cand) {
-      for (auto it = std::lower_bound(cand->begin(), cand->end(), start); it != cand->end(); ++it)
-        if (store.Has(*it) && hit(store.Walked(*it))) return *it;
-      return -1;
-    }
-    for (int i = FirstLineFrom(store, start); i >= 0; i = store.Next(i))
-      if (hit(store.Walked(i))) return i;
-    return -1;
-  } else {
-    const int n = store.Count();
-    if (cand) {
-      for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
-           it != cand->end() && *it < n; ++it)
-        if (hit(store[*it])) return *it;
-      return -1;
-    }
-    for (int i = start; i < n; ++i)
-      if (hit(store[i])) return i;
-    return -1;
-  }
+  return FirstRecordFrom(store, start, cand, hit);
 }
 
 }  // namespace
