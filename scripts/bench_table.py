@@ -83,8 +83,14 @@ def check_startup(t, rows):
 
 
 def check_memory(t, rows):
-    resident, peak = payload_factors(t)
-    return all_of(at_most(resident, 1.5), at_most(peak, 2.0))
+    # The goal holds for the document with its index: the figures after
+    # "with the index" (the row gives the document alone first).
+    m = re.search(r"with the index\s*" + NUM + r"\s*[×x]\s*resident,\s*" + NUM + r"\s*[×x]\s*peak",
+                  t)
+    if not m:
+        resident, peak = payload_factors(t)
+        return all_of(at_most(resident, 1.5), at_most(peak, 2.0))
+    return all_of(at_most(float(m.group(1)), 1.5), at_most(float(m.group(2)), 2.0))
 
 
 def check_index(t, rows):
