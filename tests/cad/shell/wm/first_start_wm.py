@@ -142,25 +142,48 @@ def main():
         return result
 
 
-def check(program, title, home, log, procs):
-    started = start_xvfb(log)
-    if not started:
-        print("Xvfb did not start")
-        return 1
-    xvfb, display = started
-    procs.append(xvfb)
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display,
-           "HOME": home, "LC_ALL": "C.UTF-8"}
+def start_desktop(home, log, procs):
+    """Xvfb and openbox on it; the environment of its clients, or None.
+
+    Servers started side by side (the tests run in parallel) can race for
+    a display: one that does not answer, or on which the window manager
+    cannot open it, is ended and a fresh one started, up to three times."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LC_ALL": "C.UTF-8"}
     for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         env[name] = os.path.join(home, name.lower())
     env["XDG_RUNTIME_DIR"] = os.path.join(home, "run")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    for attempt in range(3):
+        started = start_xvfb(log)
+        if not started:
+            print("Xvfb did not start", file=log, flush=True)
+            continue
+        xvfb, display = started
+        env["DISPLAY"] = display
+        wm = None
+        # The display answers, then the window manager announces itself on
+        # the root window.
+        if wait_for(lambda: run(["xprop", "-root"], env), time.monotonic() + 10, poll=0.1):
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=log, stderr=log)
 
-    procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=log,
-                                  stderr=log))
-    # The window manager is up once it announces itself on the root window.
-    if not wait_for(lambda: "window id" in run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env), time.monotonic() + 10):
+            def announced():
+                if "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env):
+                    return "up"
+                return "gone" if wm.poll() is not None else None
+
+            if wait_for(announced, time.monotonic() + 15) == "up":
+                procs.extend([xvfb, wm])
+                return env
+        print("attempt %d: the desktop on %s did not come up" % (attempt + 1, display), file=log,
+              flush=True)
+        stop(wm)
+        stop(xvfb)
+    return None
+
+
+def check(program, title, home, log, procs):
+    env = start_desktop(home, log, procs)
+    if env is None:
         print("the window manager did not start")
         return 1
 
