@@ -430,7 +430,6 @@ std::vector<std::pair<int, int>> ContextCommands::LinkMembers(int link) {
     for (int i = 0; i < n; ++i) {
       const auto& rec = store[i];
       if (rec.head.state < 0 || rec.head.link != link) continue;
-      using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
       out.emplace_back(kind, i);
     }
   });

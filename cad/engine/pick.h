@@ -19,7 +19,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "cad/model/line_view.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -75,7 +74,8 @@ int FirstLineFrom(const DocLines& lines, int start);
 // The first record from start on (below 0 counts as 0) for which
 // hit(record) holds: among the candidates (ascending) when there are some,
 // else the whole store to its used count; the lines (DocLines) by their
-// numbers as the walks see them.  -1 when there is none.
+// numbers as the walks see them (a walk of DocLines includes
+// cad/model/line_view.h).  -1 when there is none.
 template <class Store, class Hit>
 int FirstRecordFrom(const Store& store, int start, const std::vector<int>* cand, Hit hit) {
   if (start < 0) start = 0;

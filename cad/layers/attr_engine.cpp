@@ -155,7 +155,6 @@ AllEntitiesAttrPicks::AllEntitiesAttrPicks(CDrawDoc& doc) {
     for (int i = 0; i < n; ++i, ++it) {
       const auto& rec = *it;
       if (rec.head.state < 0) continue;
-      using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
       v.push_back(i);
     }
   });

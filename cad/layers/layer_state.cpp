@@ -115,7 +115,6 @@ void LayerState::DrawLayers(const std::array<std::uint64_t, 4>& mask, bool bDraw
     for (int i = 0; i < n; ++i, ++it) {
       const auto& rec = *it;
       if (rec.head.state < 0 || !TestBit(mask, rec.head.layer)) continue;
-      using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
       painter.DrawEntityAt(m_doc, kind, i, bDraw);
     }
   });

@@ -43,7 +43,6 @@ void SplitTileRenderer::SortEntities(const SplitView& v) {
     for (int i = 0; i < n; ++i, ++it) {
       const auto& rec = *it;
       if (rec.head.state < 0) continue;
-      using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
       int bucket;
       if (bySubfig) {
         bucket = rec.head.subfig - v.first;

@@ -268,8 +268,10 @@ void CDrawDoc::EndUndoStep() {
 }
 
 int CDrawDoc::RecordChange(int kind, int op, int index) {
-  if (kind == FIG_LINE && index >= kSegmentBase && FreedLineOf(index) >= 0)
-    index = FreedLineOf(index);
+  if (kind == FIG_LINE && index >= kSegmentBase) {
+    const int freed = FreedLineOf(index);
+    if (freed >= 0) index = freed;
+  }
   if (m_pUndoObserver != &m_defUndoObserver) {
     UndoChange c;
     c.op = op;
