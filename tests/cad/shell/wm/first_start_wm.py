@@ -15,6 +15,7 @@ Exit 0 pass, 1 fail, 77 skipped (no Xvfb, window manager or X tools).
 """
 
 import os
+import random
 import re
 import select
 import shutil
@@ -47,12 +48,13 @@ def wait_for(what, deadline, poll=0.05):
     return None
 
 
-def start_xvfb(log):
-    """Xvfb on a display it picks itself; (process, display) or None."""
+def start_xvfb(log, display_number=None):
+    """Xvfb on display `display_number`, or on one it picks itself; (process,
+    display) or None."""
     rfd, wfd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-         "-nolisten", "tcp"],
+        ["Xvfb"] + ([f":{display_number}"] if display_number is not None else []) +
+        ["-displayfd", str(wfd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
         pass_fds=(wfd,), stdout=log, stderr=log)
     os.close(wfd)
     number = b""
@@ -147,14 +149,17 @@ def start_desktop(home, log, procs):
 
     Servers started side by side (the tests run in parallel) can race for
     a display: one that does not answer, or on which the window manager
-    cannot open it, is ended and a fresh one started, up to three times."""
+    cannot open it, is ended and a fresh one started on another display,
+    up to three times."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LC_ALL": "C.UTF-8"}
     for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         env[name] = os.path.join(home, name.lower())
     env["XDG_RUNTIME_DIR"] = os.path.join(home, "run")
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     for attempt in range(3):
-        started = start_xvfb(log)
+        # A retry takes a display of its own choosing, away from the low
+        # numbers the first picks.
+        started = start_xvfb(log, None if attempt == 0 else random.randint(100, 899))
         if not started:
             print("Xvfb did not start", file=log, flush=True)
             continue
