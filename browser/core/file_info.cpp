@@ -318,24 +318,40 @@ std::string GetPngImageSize(const std::filesystem::path& path, const std::string
   return SizeText(Be32(&h[16]), Be32(&h[20]), sep);
 }
 
-std::string GetJpegImageSize(const std::filesystem::path& path, const std::string& sep) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
+namespace {
+
+// The size in a JPEG header.  libjpeg's error exit jumps back into this
+// frame, so nothing here has a destructor to skip and the results go out
+// through the pointers only.
+bool ReadJpegSize(std::FILE* f, unsigned* width, unsigned* height) {
   jpeg_decompress_struct cinfo;
   JpegErr err;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegErrorExit;
   err.mgr.output_message = JpegSilent;
-  std::string out;
+  volatile bool ok = false;
   if (setjmp(err.jump) == 0) {
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, f);
-    if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK)
-      out = SizeText(cinfo.image_width, cinfo.image_height, sep);
+    if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK) {
+      *width = cinfo.image_width;
+      *height = cinfo.image_height;
+      ok = true;
+    }
   }
   jpeg_destroy_decompress(&cinfo);
+  return ok;
+}
+
+}  // namespace
+
+std::string GetJpegImageSize(const std::filesystem::path& path, const std::string& sep) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  unsigned width = 0, height = 0;
+  const bool ok = ReadJpegSize(f, &width, &height);
   std::fclose(f);
-  return out;
+  return ok ? SizeText(width, height, sep) : std::string();
 }
 
 std::string GetTiffImageSize(const std::filesystem::path& path, const std::string& sep) {

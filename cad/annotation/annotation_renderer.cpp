@@ -55,7 +55,7 @@ Style StyleOf(const tagTEXTFORMAT& f) {
 
 // Cells gathered into runs of one font and sent to the device.
 struct RunWriter {
-  DrawContext* dc;
+  DrawContext* dc = nullptr;
   std::string face;
   double angle = 0;  // degrees, world
   bool vertical = false;
@@ -89,7 +89,8 @@ struct RunWriter {
 // "@" face for vertical writing) and its directions.
 RunWriter MakeRunWriter(DrawContext* dc, const tagTEXTFORMAT& format, double angle,
                         bool vertical) {
-  RunWriter w{dc};
+  RunWriter w;
+  w.dc = dc;
   w.face.assign(format.font.lfFaceName,
                 strnlen(format.font.lfFaceName, sizeof format.font.lfFaceName));
   if (vertical && (w.face.empty() || w.face[0] != '@')) w.face = "@" + w.face;

@@ -49,12 +49,6 @@ bool Readable(double angle) {
   return t >= -89 && t <= 90;
 }
 
-// Angle into (-180, 180].
-double Signed(double a) {
-  a = GeoNormalizeAngle(a);
-  return a > 180 ? a - 360 : a;
-}
-
 int CurrentFormat(DimBuildEnv& env) { return env.currentTextFormat ? env.currentTextFormat() : 0; }
 
 void Status(DimBuildEnv& env, unsigned id, int icon) {

@@ -17,11 +17,10 @@ bool IsArithmetic(int k) { return k == '+' || k == '-' || k == '*' || k == '/'; 
 // not fit room characters (or v is no finite number).
 bool FixedText(double v, int room, std::string* out) {
   if (!std::isfinite(v)) return false;
-  const int n = std::snprintf(nullptr, 0, "%f", v);
-  if (n < 0 || n > room) return false;
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(s.data(), s.size(), "%f", v);
-  s.resize(static_cast<size_t>(n));
+  char buf[400];  // "%f" of any double fits
+  const int n = std::snprintf(buf, sizeof buf, "%f", v);
+  if (n < 0 || n > room || n >= static_cast<int>(sizeof buf)) return false;
+  std::string s(buf, static_cast<size_t>(n));
   if (s.find('.') != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();

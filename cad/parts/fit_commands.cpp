@@ -383,7 +383,7 @@ void FittingCommands::DrawPreview(DrawContext* dc, int mode, const tagBPOINT& po
   const bool plan = c == ID_FITTING_PLAN_BY_LINE || c == ID_FITTING_PLAN_BY_POINT ||
                     c == ID_FITTING_SECTION_BY_LINE || c == ID_FITTING_SECTION_BY_POINT;
   const bool elev = c == ID_FITTING_ELEVATION || c == ID_FITTING_ELEVATION_RECT;
-  if (!dc || !(plan && mode == kDragFitting) && !(elev && mode == kDragElevation)) return;
+  if (!dc || (!(plan && mode == kDragFitting) && !(elev && mode == kDragElevation))) return;
   TakeFlags();
   FitEmitter out(Doc(), false, dc, m_engine.Settings().FitJw);
   DrawFitting(point, out);

@@ -47,13 +47,14 @@ int CountEntries(const fs::path& dir) {
 
 using cw::test::ScopedEnv;
 
+}  // namespace
+
+// (Outside the anonymous namespace: the tests derive from it.)
 class AtomicFileTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.Create("atomic-test")); }
   cw::TempDir dir_;
 };
-
-}  // namespace
 
 TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
   const fs::path target = dir_.Path() / "drawing.jww";

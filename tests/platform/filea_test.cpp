@@ -19,8 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
+// (Outside the anonymous namespace: the tests derive from it.)
 class FileATest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.Create("filea-test")); }
@@ -121,6 +120,8 @@ struct ReferenceReader {
     return {i, out + "\n"};
   }
 };
+
+namespace {
 
 struct Recorder : cw::FileProgressSink {
   void SetProgress(int tenth) override { tenths.push_back(tenth); }

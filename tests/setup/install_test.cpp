@@ -109,7 +109,8 @@ TEST(Setup, InstallUpgradeAndUninstall) {
   std::vector<fs::path> started;
   SetupHooks hooks{[&](const std::string& m) { errors.push_back(m); },
                    [&](const std::string& q) { questions.push_back(q); return true; },
-                   [&](const fs::path& p) { started.push_back(p); }};
+                   [&](const fs::path& p) { started.push_back(p); },
+                   {}};
   {
     Installer in(pkg, "7.00", hooks);
     EXPECT_FALSE(in.Upgrade());

@@ -13,7 +13,9 @@ namespace cwtest {
 struct LeBytes {
   std::vector<std::uint8_t> b;
   LeBytes& raw(const char* s, std::size_t n) {
-    b.insert(b.end(), s, s + n);
+    const std::size_t at = b.size();
+    b.resize(at + n);
+    if (n > 0) std::memcpy(b.data() + at, s, n);
     return *this;
   }
   LeBytes& u8(int v) {

@@ -52,7 +52,7 @@ struct Range {
   bool Empty() const { return !(lo <= hi); }
 };
 
-bool LiveLine(const CDrawDoc& doc, const tagFIGLINE& l) {
+bool LiveLine(const CDrawDoc& /*doc*/, const tagFIGLINE& l) {
   return l.head.state >= 0;
 }
 

@@ -170,7 +170,9 @@ class Parser {
   bool Expect(char c) {
     SkipSpace();
     if (Peek() != c) {
-      std::string m = std::string("'") + c + "' がありません";
+      std::string m(1, '\'');
+      m += c;
+      m += "' がありません";
       return Fail(m.c_str());
     }
     ++pos_;

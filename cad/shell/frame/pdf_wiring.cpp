@@ -59,7 +59,8 @@ void InstallPdfWiring(DrawAppSettings& settings) {
     o.referenceWidth = v.prints.Refer_Wide;
     o.overlayColour = v.displays.Refer_Color;
     o.printRules.standardIndexes = settings.program.print.standardIndexes;
-    o.creator = std::string("Calderwyn Tevara ") + CW_PRODUCT_VERSION;
+    o.creator = "Calderwyn Tevara ";
+    o.creator += CW_PRODUCT_VERSION;
     return o;
   };
   PdfExportHooks& hooks = program.hooks;

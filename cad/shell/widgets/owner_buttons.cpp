@@ -297,7 +297,8 @@ void CColorBtn::DrawItem(QPainter& g, const OwnerItemState& s) {
   DrawColorBtnItem(g, s, Colors(), m_Color, m_bThemed ? style() : nullptr, this);
 }
 
-bool RunColorDialog(std::uint32_t& rgb, bool fullOpen, QWidget* parent) {
+// Qt's dialog always shows its custom colours: fullOpen asks nothing more.
+bool RunColorDialog(std::uint32_t& rgb, bool /*fullOpen*/, QWidget* parent) {
   QColorDialog dlg(PaletteQColor(rgb), parent);
   dlg.setOption(QColorDialog::DontUseNativeDialog, true);
   if (dlg.exec() != QDialog::Accepted) return false;

@@ -68,7 +68,9 @@ TEST_F(Archive, UpdateAddsReplacesAndKeeps) {
   std::vector<ArchiveMember> m;
   ASSERT_TRUE(ListArchive(zip, m));
   for (const auto& x : m)
-    if (x.name == "a.txt") EXPECT_LE(std::llabs(x.modified - 1700000000), 2);
+    if (x.name == "a.txt") {
+      EXPECT_LE(std::llabs(x.modified - 1700000000), 2);
+    }
 }
 
 TEST_F(Archive, RefreshTakesNothingFromOutside) {

@@ -123,7 +123,9 @@ TEST_F(DocDriver, ReplaceScenarios) {
     EXPECT_EQ(saved, k.saved) << k.what;
     EXPECT_EQ(r.stopped, k.stopped) << k.what;
     EXPECT_EQ(r.written, static_cast<int>(k.saved.size())) << k.what;
-    if (!k.stopped) EXPECT_EQ(r.skipped.size(), 1u) << k.what;  // bad.tvd, never saved
+    if (!k.stopped) {
+      EXPECT_EQ(r.skipped.size(), 1u) << k.what;  // bad.tvd, never saved
+    }
     for (const auto& l : c.log) EXPECT_NE(l, "SaveAs " + k.target + "bad.tvd") << k.what;
     fs::remove_all(out);
     fs::create_directories(out);

@@ -30,7 +30,9 @@ TEST(TextParseNumber, ReadsNumbersAsWrittenInTexts) {
     double v = 99;
     bool thousands = false;
     EXPECT_EQ(TextParseNumber(c.text, &v, &thousands), c.decimals) << c.text;
-    if (c.decimals >= 0) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    if (c.decimals >= 0) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
     EXPECT_EQ(thousands, c.thousands) << c.text;
   }
 }

@@ -73,7 +73,9 @@ TEST(TextReplaceOccurrences, MatchesWholeCharactersOnly) {
   for (const C& c : cases) {
     std::string out;
     EXPECT_EQ(TextReplaceOccurrences(c.text, "\\", "Y", &out), c.hit) << c.text;
-    if (c.hit) EXPECT_EQ(out, c.result);
+    if (c.hit) {
+      EXPECT_EQ(out, c.result);
+    }
   }
   std::string out;
   EXPECT_TRUE(TextReplaceOccurrences("XA-1YA-1", "A-1", "B-2", &out));

@@ -151,10 +151,14 @@ TEST(ExplodeDimensions, ValueOnlySkipsFiguresWithoutShownValue) {
       const tagFIGDIM& d = f.doc.m_Dims[i];
       if (d.head.state < 0) continue;
       ++dims;
-      if (c.withText) EXPECT_EQ(d.textKind, DIM_TEXT_NONE) << "the kept figure lost its text";
+      if (c.withText) {
+        EXPECT_EQ(d.textKind, DIM_TEXT_NONE) << "the kept figure lost its text";
+      }
     }
     EXPECT_EQ(dims, 1) << c.withText;
-    if (!c.withText) EXPECT_EQ(f.Dump(), before);
+    if (!c.withText) {
+      EXPECT_EQ(f.Dump(), before);
+    }
     f.end();
   }
 }

@@ -177,7 +177,9 @@ TEST(InsideCut, GroupedFiguresAreCutAsFreeOnesAndPartsStay) {
       const tagFIGLINE& l = f.doc.m_Lines[i];
       if (l.head.state >= 0 && link != 0 && l.head.link == link) ++inGroup;
     }
-    if (c.kind == 1) EXPECT_EQ(inGroup, 5) << c.name << ": the pieces keep the group";
+    if (c.kind == 1) {
+      EXPECT_EQ(inGroup, 5) << c.name << ": the pieces keep the group";
+    }
   }
 }
 

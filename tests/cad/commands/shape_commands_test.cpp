@@ -178,7 +178,9 @@ TEST_P(RectangleBySides, PlacedByTheAnchor) {
   EXPECT_EQ(f.doc.UndoStepCounter(), steps + (c.lines > 0 ? 1 : 0));
   // The live lines: free ones, and the polyline's segments.
   std::vector<tagBLINE> lines = f.LiveLines();
-  if (c.polylines > 0) EXPECT_TRUE(lines.empty());
+  if (c.polylines > 0) {
+    EXPECT_TRUE(lines.empty());
+  }
   const std::vector<tagBLINE> segments = f.LiveSegments();
   lines.insert(lines.end(), segments.begin(), segments.end());
   EXPECT_EQ(static_cast<int>(lines.size()), c.lines);

@@ -53,7 +53,9 @@ TEST(DimStripControls, NumberFieldsAreReadBackWithTheirRange) {
     m.command = c.command;
     m.BuildOptionBar(c.strip);
     ASSERT_TRUE(m.Find(c.control)) << c.strip;
-    if (c.strip == 690) EXPECT_EQ(m.Find(c.control)->text, "0.5") << "the program's value shows";
+    if (c.strip == 690) {
+      EXPECT_EQ(m.Find(c.control)->text, "0.5") << "the program's value shows";
+    }
     m.TypeText(c.control, c.typed);
     m.ReadValues(c.command);
     const double got = c.strip == 690 ? m.values.valueEndDistance : m.values.slantAngle;

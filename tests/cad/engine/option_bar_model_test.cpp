@@ -374,7 +374,9 @@ TEST(OptionBarModel, HorizontalVerticalModeCommand) {
       EXPECT_EQ(m.drag->*c.value, expect) << c.strip;
       const bool on = expect == 90;
       if (c.check) {
-        if (m.Find(c.check)) EXPECT_EQ(m.Find(c.check)->checked, on) << c.strip;
+        if (m.Find(c.check)) {
+          EXPECT_EQ(m.Find(c.check)->checked, on) << c.strip;
+        }
       } else {
         EXPECT_EQ(m.Find(1590)->checked, on) << c.strip;
         EXPECT_EQ(m.Find(1591)->checked, on) << c.strip;
@@ -415,7 +417,9 @@ TEST(OptionBarModel, CoordinateModeCommand) {
     m.OnCoordinateMode();
     EXPECT_EQ(posted, c.posted ? std::vector<int>{c.posted} : std::vector<int>{})
         << c.strip << " " << c.command;
-    if (const OptionControl* box = m.Find(1420)) EXPECT_EQ(box->checked, !c.checkedBefore);
+    if (const OptionControl* box = m.Find(1420)) {
+      EXPECT_EQ(box->checked, !c.checkedBefore);
+    }
   }
   // The relative move's pair is read back before it switches.
   OptionBarModel m;

@@ -366,8 +366,9 @@ TEST(OptionBarButtons, PalettesStoreTheirChoice) {
     m.Click(c.button);
     EXPECT_EQ(asked, c.button == 1427 ? -1 : 0) << c.strip;
     EXPECT_EQ(m.values.*(c.member), c.index) << c.strip;
-    if (c.index != (c.button == 1427 ? -1 : 0))
+    if (c.index != (c.button == 1427 ? -1 : 0)) {
       EXPECT_NE(m.Find(c.captioned)->caption, before) << c.strip;
+    }
   }
   // Cancel changes nothing.
   OptionBarModel m;
@@ -418,8 +419,12 @@ TEST(OptionBarButtons, CommandAndValueButtons) {
     m.Click(c.id);
     EXPECT_EQ(posted, c.posted) << c.id;
     EXPECT_EQ(sent, c.sent) << c.id;
-    if (c.id == 1759) EXPECT_EQ(m.values.bCloseOutline, 1);
-    if (c.id == 1206) EXPECT_EQ(m.Find(1695)->curSel, 4);
+    if (c.id == 1759) {
+      EXPECT_EQ(m.values.bCloseOutline, 1);
+    }
+    if (c.id == 1206) {
+      EXPECT_EQ(m.Find(1695)->curSel, 4);
+    }
   }
   OptionBarModel m;
   m.command = 32857;

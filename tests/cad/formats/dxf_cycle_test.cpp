@@ -460,8 +460,9 @@ TEST_P(DxfCycle, StableAfterOneCycle) {
 
   // The second write is the first: the same bytes, and for ezdxf the same
   // entities (insertions expanded).
-  if (!c.loss.w2Bytes)
+  if (!c.loss.w2Bytes) {
     EXPECT_TRUE(CycleFromBlocks(r.w1) == CycleFromBlocks(r.w2)) << name << ": W2 differs from W1";
+  }
   EXPECT_EQ(r.ezdxfCounts, r.ezdxfCounts2) << name;
   {
     std::vector<Item> want = r.ezdxf, have = r.ezdxf2;

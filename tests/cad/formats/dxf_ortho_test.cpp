@@ -134,7 +134,9 @@ TEST(OrthoDxf, ViewFileLinesInTheViewPlane) {
       EXPECT_FALSE(HasCode(lines, 10));
       EXPECT_NEAR(lines[0].Num(21), -1000.0 / 1.1, 1e-3);
     }
-    if (c.plane == tv::kOrthoFront) EXPECT_EQ(lines[0].Get(20), "0");
+    if (c.plane == tv::kOrthoFront) {
+      EXPECT_EQ(lines[0].Get(20), "0");
+    }
   }
 }
 

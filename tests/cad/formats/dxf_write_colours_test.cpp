@@ -102,7 +102,9 @@ TEST(DxfWriteColours, EzdxfFindsTheNearestColours) {
     EXPECT_LE(std::max({std::abs(r - sr), std::abs(g - sg), std::abs(b - sb)}), 24)
         << kind << " at " << x << " colour " << aci;
     if (kind == "LINE") lineNumbers.insert(aci);
-    if (src == DxfColRgb(128, 128, 128)) EXPECT_EQ(aci, 8) << kind;
+    if (src == DxfColRgb(128, 128, 128)) {
+      EXPECT_EQ(aci, 8) << kind;
+    }
   }
   EXPECT_GE(seen, static_cast<int>(2 * sources.size()));
   EXPECT_EQ(lineNumbers.size(), sources.size());

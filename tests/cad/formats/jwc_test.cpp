@@ -192,7 +192,9 @@ TEST(JwcRead, PoolPiecesOutOfBoundsEndTheReading) {
     CDrawDoc doc;
     const JwcReadResult r = Read(doc, d.Build(), env.program);
     EXPECT_EQ(r.status, c.status) << c.second << " " << c.end;
-    if (c.status == 0) EXPECT_EQ(Live(doc.m_Texts), c.texts) << c.second << " " << c.end;
+    if (c.status == 0) {
+      EXPECT_EQ(Live(doc.m_Texts), c.texts) << c.second << " " << c.end;
+    }
   }
 }
 
@@ -559,7 +561,9 @@ TEST(JwcWrite, RoundTripKeepsWhatTheFormatHolds) {
   EXPECT_EQ(std::string(back.m_LayerGroups[2].name), "GRP");
   EXPECT_FALSE(back.m_Layers[40].mayUpdate);
   EXPECT_EQ(back.m_nPaper, 3);
-  if (back.Summary()) EXPECT_EQ(back.Summary()->GetTitle(), cw::Utf8ToCp932("平面図"));
+  if (back.Summary()) {
+    EXPECT_EQ(back.Summary()->GetTitle(), cw::Utf8ToCp932("平面図"));
+  }
   // The drawing written is the drawing read back: the same bytes again.
   back.m_File.fileType = "jwc";
   std::vector<std::uint8_t> again;

@@ -157,7 +157,9 @@ TEST_F(Nvd, PrimitiveKindsPointsAndFlags) {
     program.options.points = k.points;
     const std::string out = Parse();
     for (const std::string& line : k.lines) EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
-    if (k.points == 0) EXPECT_EQ(out.find("pointsize"), std::string::npos);
+    if (k.points == 0) {
+      EXPECT_EQ(out.find("pointsize"), std::string::npos);
+    }
   }
   // Only the shown: the layer-18 ellipses go.
   program.options.shownOnly = true;

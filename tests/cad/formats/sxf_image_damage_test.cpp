@@ -51,7 +51,9 @@ TEST(SxfImage, CutAndDamagedFilesAreRefused) {
     tagSXFIMAGE img;
     SxfImageInitRecord(&img);
     const int r = SxfImageLoadTiff(q, &img);
-    if (r != 0) EXPECT_TRUE(img.bits.empty());
+    if (r != 0) {
+      EXPECT_TRUE(img.bits.empty());
+    }
   }
 }
 

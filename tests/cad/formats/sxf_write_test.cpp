@@ -296,7 +296,8 @@ class SxfWriteTest : public ::testing::Test {
       while (!end) {
         void* rec = nullptr;
         if (SXFread_assembly_name(kind, rec, &end) <= 0 || !rec) break;
-        Judge::Asm as{kind, {}};
+        Judge::Asm as{};
+        as.kind = kind;
         if (kind == SXF_ASM_SHEET) {
           j.sheet = *static_cast<SxfSheetRec*>(rec);
           as.name = j.sheet.name;

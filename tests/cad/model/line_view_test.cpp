@@ -74,8 +74,12 @@ TEST(LineView, FreeLinesThenSegmentsInWalkOrder) {
   ASSERT_EQ(seen.size(), std::size(want));
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
-    if (i < 2) EXPECT_EQ(seen[i].index, static_cast<int>(i));
-    if (i > 0) EXPECT_GT(seen[i].index, seen[i - 1].index);
+    if (i < 2) {
+      EXPECT_EQ(seen[i].index, static_cast<int>(i));
+    }
+    if (i > 0) {
+      EXPECT_GT(seen[i].index, seen[i - 1].index);
+    }
     EXPECT_EQ(seen[i].owner, want[i].owner);
     EXPECT_EQ(seen[i].segment, want[i].segment);
     EXPECT_EQ(seen[i].colour, want[i].colour);

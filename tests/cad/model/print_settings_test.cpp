@@ -78,7 +78,9 @@ TEST(PrintRules, EntityPenAndColourTable) {
     if (c.lockedLayer) f.doc.m_LayerGroups[2].editable = 0;
     std::uint32_t colour = 0xDEAD;
     EXPECT_EQ(c.expectPen, f.doc.GetPrintPenColor(f.rules, Head(c.color, layer, 3), &colour));
-    if (c.expectPen >= 0) EXPECT_EQ(c.expectColor, colour);
+    if (c.expectPen >= 0) {
+      EXPECT_EQ(c.expectColor, colour);
+    }
   }
 }
 

@@ -576,7 +576,9 @@ TEST(FigureTextModes, PreviewMapsColoursWithoutTouchingTheProgramTable) {
     EXPECT_EQ(thrown, c.throwAt != 0);
     ASSERT_FALSE(sink.colors.empty());
     EXPECT_EQ(sink.colors.front(), 216);
-    if (!thrown) EXPECT_EQ(sink.colors, (std::vector<int>{216, 217}));
+    if (!thrown) {
+      EXPECT_EQ(sink.colors, (std::vector<int>{216, 217}));
+    }
     EXPECT_EQ(g_ColorTable, before);
     // The program's own look-ups still find the extended entries free.
     EXPECT_EQ(AttrColorIndexOrAdd(0x654321u), 216);

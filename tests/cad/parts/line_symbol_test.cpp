@@ -138,7 +138,9 @@ TEST(LineSymbol, BaseLineOnAPolylineTakesThePolylineApart) {
               "opening");
   // No line still names the polyline, and no second set of segments was made.
   for (int i = 0; i < f.doc.m_Lines.Count(); ++i)
-    if (f.doc.m_Lines[i].head.state >= 0) EXPECT_EQ(DocLines(f.doc).OwnerOf(i), -1) << i;
+    if (f.doc.m_Lines[i].head.state >= 0) {
+      EXPECT_EQ(DocLines(f.doc).OwnerOf(i), -1) << i;
+    }
   EXPECT_EQ(f.doc.m_Lines.Count(), lineRecords + segments + 3);
   f.back();
   EXPECT_EQ(f.Snap(), before);

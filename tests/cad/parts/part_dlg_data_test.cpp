@@ -55,7 +55,9 @@ TEST(PartDlgData, AngleTexts) {
   for (const Case& c : cases) {
     double a = 0;
     EXPECT_EQ(PartParseAngleText(c.text, &a), c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(a, c.angle) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(a, c.angle) << c.text;
+    }
   }
 }
 

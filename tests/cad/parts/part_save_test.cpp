@@ -207,7 +207,9 @@ TEST(SavePart, UndoTakesThePartAndTheRelinkBackTogether) {
   EXPECT_FALSE(f.DanglingPartLinks());
   EXPECT_EQ(f.Snap(), before);
   for (int i = 0; i < f.doc.m_Lines.Size(); ++i)
-    if (f.doc.m_Lines[i].head.state >= 0) EXPECT_EQ(f.doc.m_Lines[i].head.link, g);
+    if (f.doc.m_Lines[i].head.state >= 0) {
+      EXPECT_EQ(f.doc.m_Lines[i].head.link, g);
+    }
   // The file stays.
   EXPECT_TRUE(std::filesystem::exists(f.dir.Path() / "a.pt"));
 }
@@ -251,8 +253,9 @@ TEST(SavePart, ExtensionIsCheckedInLowerCaseAndAMissingFolderChangesNothing) {
     EXPECT_EQ(static_cast<int>(f.errors.size()), c.errors);
     EXPECT_EQ(f.doc.m_Parts.Count(), c.saved ? 1 : 0);
     EXPECT_EQ(f.step(), c.saved ? 1 : 2);
-    if (!c.saved)
+    if (!c.saved) {
       for (int i = 0; i < f.doc.m_Lines.Size(); ++i) EXPECT_EQ(f.doc.m_Lines[i].head.link, g);
+    }
   }
 }
 

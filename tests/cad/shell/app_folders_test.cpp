@@ -87,7 +87,9 @@ TEST(AppFolders, TempFolderIsPrivate) {
     EXPECT_EQ(f.copyBufferPath, (used / "_copys_.pt").string());
     EXPECT_EQ(f.scratchFilePath, (used / "_temp_.tmp").string());
     // What lay there and was not used is left as it was.
-    if (!c.namedFolderUsed) EXPECT_EQ(ModeOf(named), before);
+    if (!c.namedFolderUsed) {
+      EXPECT_EQ(ModeOf(named), before);
+    }
   }
 }
 

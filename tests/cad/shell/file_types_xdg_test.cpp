@@ -88,8 +88,9 @@ TEST_F(XdgFolders, RegistrationWritesOnceAndUnregisterRemovesIt) {
   EXPECT_GT(first.filesWritten, 0);
   const fs::path desktop = root / "data" / "applications" / kTevaraDesktopId;
   ASSERT_TRUE(fs::exists(desktop));
-  if (fs::exists("/usr/bin/desktop-file-validate"))
+  if (fs::exists("/usr/bin/desktop-file-validate")) {
     EXPECT_EQ(Shell("desktop-file-validate '" + desktop.string() + "' 2>&1"), "");
+  }
   const std::string entry = Slurp(desktop);
   EXPECT_NE(entry.find("application/x-tevara-tvd"), std::string::npos);
   EXPECT_NE(entry.find("application/x-tevara-tvb"), std::string::npos);
@@ -106,8 +107,9 @@ TEST_F(XdgFolders, RegistrationWritesOnceAndUnregisterRemovesIt) {
   EXPECT_EQ(path, "/opt/cw/Tevara7");
   EXPECT_EQ(name, "TEVARA7");
   EXPECT_FALSE(FindAssociatedProgram(".pt", &path, &name));
-  if (fs::exists("/usr/bin/xdg-mime"))
+  if (fs::exists("/usr/bin/xdg-mime")) {
     EXPECT_EQ(Shell("xdg-mime query default application/x-tevara-tvb 2>/dev/null"), kTevaraDesktopId);
+  }
   // A second start changes no file.
   const auto stamp = fs::last_write_time(desktop);
   EXPECT_EQ(RegisterExtraFileTypes("/opt/cw/Tevara7").filesWritten, 0);
@@ -151,8 +153,9 @@ TEST_F(XdgFolders, LookupAgreesWithXdgMime) {
     ASSERT_TRUE(FindTextEditor(&path, &name, &id));
     EXPECT_EQ(id, c.id);
     EXPECT_EQ(name, c.name);
-    if (fs::exists("/usr/bin/xdg-mime"))
+    if (fs::exists("/usr/bin/xdg-mime")) {
       EXPECT_EQ(Shell("xdg-mime query default text/plain 2>/dev/null"), id);
+    }
   }
 }
 

@@ -5,7 +5,12 @@
 
 namespace {
 
-int ToInt(volatile double d) { return static_cast<int>(d); }
+// The value goes through a volatile so that the compiler cannot fold the
+// conversion away.
+int ToInt(double d) {
+  volatile double v = d;
+  return static_cast<int>(v);
+}
 
 TEST(SanitizerFlags, FloatToIntegerOverflowIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -279,7 +279,9 @@ TEST_F(PdfExport, JapaneseTextWithSpacesIsEmbeddedAndExtractable) {
     if (pdftest::HasTool("pdftotext")) {
       // poppler reads a column character by character, leaving blanks out.
       const auto text = pdftest::Run({"pdftotext", "-enc", "UTF-8", p.string(), "-"}).out;
-      if (!c.vertical) EXPECT_NE(std::string::npos, text.find("時 刻")) << text;
+      if (!c.vertical) {
+        EXPECT_NE(std::string::npos, text.find("時 刻")) << text;
+      }
       for (const char* ch : {"時", "刻"}) EXPECT_NE(std::string::npos, text.find(ch)) << text;
     }
     if (pdftest::HasTool("qpdf")) {

@@ -65,12 +65,6 @@ struct Script {
   }
 };
 
-QStringList Rows(QListWidget* l) {
-  QStringList out;
-  for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
-  return out;
-}
-
 TEST(CustomizeMenuPage, AddUntilFullDeleteRenameAndMove) {
   test::TestApp();
   AppSettings s;

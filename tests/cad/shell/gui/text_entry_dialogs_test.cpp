@@ -200,7 +200,8 @@ TEST(TextEntryInTheProgram, EveryEntryTakesTheKeyboardAndAPlacedTextStays) {
       auto* w = qobject_cast<CText1Window*>(m);
       // The window asks for the keyboard as it shows; give the request a
       // moment to be served.
-      QTest::qWaitFor([m] { return m->isActiveWindow(); }, 1000);
+      EXPECT_TRUE(QTest::qWaitFor([m] { return m->isActiveWindow(); }, 1000))
+          << "the entry window never became the active window";
       QWidget* fw = QApplication::focusWidget();
       const bool inField = w && fw && (fw == w->Combo() || w->Combo()->isAncestorOf(fw));
       focusedOn.push_back(inField ? "text field" : fw ? fw->metaObject()->className() : "nothing");

@@ -147,7 +147,9 @@ TEST(CommandTreeRows, EntryTextsAndImages) {
   // Names are cut to 127 bytes with the key text.
   CommandTreeEntry longName = Entry("", 32799, 'B');
   longName.name = std::string(126, 'n');
-  EXPECT_EQ(EntryRowText(longName), std::string(126, 'n') + "(");
+  std::string cut(126, 'n');
+  cut += '(';
+  EXPECT_EQ(EntryRowText(longName), cut);
   // No file: no tree.
   EXPECT_TRUE(BuildEntryRows(CommandTreeList{"", {Entry("a")}, {}}, TreeMode::Custom).empty());
 }
