@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (not part of the tests), in build-bench/ (or
 # CW_BENCH_BUILD_DIR), then the whole-process timings (Tevara7's start and a
-# Jw_cad drawing to the first frame, bench/cad/shell/first_frame_bench.py)
-# and the DXF comparison with LibreCAD (bench/dxf/compare_peers.sh), and
+# Jw_cad drawing to the first frame, bench/cad/shell/first_frame_bench.py),
+# Lumeno7's start until idle (bench/browser/lumeno_start_bench.py), and the
+# DXF comparison with LibreCAD (bench/dxf/compare_peers.sh), and
 # prints the goal table from the programs' GOAL-ROW lines
 # (scripts/bench_table.py): row, figure, goal, met or not.
 #
@@ -61,6 +62,9 @@ else
 fi
 if [[ -x $build/bin/Tevara7 ]]; then
   run /usr/bin/python3 "$root/bench/cad/shell/first_frame_bench.py" "$build/bin/Tevara7"
+fi
+if [[ -x $build/bin/Lumeno7 ]]; then
+  run /usr/bin/python3 "$root/bench/browser/lumeno_start_bench.py" "$build/bin/Lumeno7"
 fi
 run "$root/bench/dxf/compare_peers.sh" "$build"
 

@@ -138,6 +138,10 @@ ROWS = [
      lambda t, rows: growth(rows, "profile-5k", "profile-40k", 10.0)),
     ("profile-40k", "linear (40 k ≤ 10 × 5 k)",
      lambda t, rows: growth(rows, "profile-5k", "profile-40k", 10.0)),
+    ("lumeno-start-empty", "≤ 300 ms CPU and wall to idle, whole process",
+     lambda t, rows: all_of(at_most(seconds(t, "CPU"), 0.3), at_most(seconds(t, "wall"), 0.3))),
+    ("lumeno-start-200", "first page of previews ≤ 0.5 s CPU and wall to idle",
+     lambda t, rows: all_of(at_most(seconds(t, "CPU"), 0.5), at_most(seconds(t, "wall"), 0.5))),
 ]
 
 

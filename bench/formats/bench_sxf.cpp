@@ -1,5 +1,6 @@
 // Reading and writing SXF drawings: 100 k features on the sheet, 10 k group
-// sub-figures placed on the sheet, one solid fill with 500 holes; the time
+// sub-figures placed on the sheet, one solid fill with 500 holes, 1 M
+// features on the sheet (its ratio to the 100 k case shows growth); the time
 // of the whole read (library parse and conversion) and the peak resident
 // memory of the process after it (ru_maxrss, kilobytes).  The files are
 // written once through the library's write calls; the write case saves
@@ -53,7 +54,7 @@ tv::SxfLineRec Line(int i) {
   return l;
 }
 
-// kind 0: 100 k features; 1: 10 k groups; 2: a fill with 500 holes.
+// kind 0: 100 k features; 1: 10 k groups; 2: a fill with 500 holes; 3: 1 M features.
 bool MakeFile(const std::filesystem::path& p, int kind) {
   if (!Open(p)) return false;
   WriteTables();
@@ -62,9 +63,10 @@ bool MakeFile(const std::filesystem::path& p, int kind) {
   sheet.size = 9;
   sheet.width = 20000;
   sheet.height = 20000;
-  if (kind == 0) {
+  if (kind == 0 || kind == 3) {
     tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SHEET, &sheet);
-    for (int i = 0; i < 100000; ++i) {
+    const int features = kind == 0 ? 100000 : 1000000;
+    for (int i = 0; i < features; ++i) {
       if (i % 4 == 3) {
         tv::SxfCircleRec c;
         c.cx = (i % 1000) * 10.0;
@@ -167,8 +169,8 @@ void BM_SxfRead(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SxfRead)
-    ->ArgNames({"features100k_groups10k_holes500", "sfc"})
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->ArgNames({"features100k_groups10k_holes500_features1m", "sfc"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -201,8 +203,8 @@ void BM_SxfWrite(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target));
 }
 BENCHMARK(BM_SxfWrite)
-    ->ArgNames({"features100k_groups10k_holes500", "sfc"})
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->ArgNames({"features100k_groups10k_holes500_features1m", "sfc"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

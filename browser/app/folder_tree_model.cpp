@@ -259,16 +259,22 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     return n->parent == &root_ ? n->label : QString::fromStdString(n->name);
   }
   if (role == Qt::DecorationRole) {
-    QStyle* st = QApplication::style();
     if (n->parent == &root_) {
-      if (n->mount.network) return st->standardIcon(QStyle::SP_DriveNetIcon);
-      if (n->mount.removable) return st->standardIcon(QStyle::SP_DriveFDIcon);
-      if (n->mount.root == "/") return st->standardIcon(QStyle::SP_DriveHDIcon);
-      return st->standardIcon(RowOf(n) == 0 ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon);
+      if (n->mount.network) return IconOf(QStyle::SP_DriveNetIcon);
+      if (n->mount.removable) return IconOf(QStyle::SP_DriveFDIcon);
+      if (n->mount.root == "/") return IconOf(QStyle::SP_DriveHDIcon);
+      return IconOf(RowOf(n) == 0 ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon);
     }
-    return st->standardIcon(QStyle::SP_DirIcon);
+    return IconOf(QStyle::SP_DirIcon);
   }
   return {};
+}
+
+const QIcon& FolderTreeModel::IconOf(QStyle::StandardPixmap kind) const {
+  for (const auto& [k, icon] : icons_)
+    if (k == kind) return icon;
+  icons_.emplace_back(kind, QApplication::style()->standardIcon(kind));
+  return icons_.back().second;
 }
 
 bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {

@@ -2,9 +2,12 @@
 // The folder tree's items: mount roots, and under them the folders in the
 // order the file system lists them, read when an item is first expanded.
 #include <QAbstractItemModel>
+#include <QIcon>
+#include <QStyle>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,11 @@ class FolderTreeModel : public QAbstractItemModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
+  // The style's icon of that kind, made once: a standard icon is decoded
+  // from its image each time the style is asked, and the tree asks for
+  // every row it paints.
+  const QIcon& IconOf(QStyle::StandardPixmap kind) const;
+
   struct Node {
     std::string name;  // folder name, or the root's path
     QString label;
@@ -90,6 +98,7 @@ class FolderTreeModel : public QAbstractItemModel {
 
   Node root_;
   bool showHidden_ = false;
+  mutable std::vector<std::pair<QStyle::StandardPixmap, QIcon>> icons_;
 };
 
 }  // namespace lm

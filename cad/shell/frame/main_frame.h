@@ -192,6 +192,10 @@ class CMainFrame : public QMainWindow {
   std::array<QString, 16> m_LayerButtonTexts;
   std::vector<QPointer<CKoToolBar>> m_HiddenBars;
 
+  // True until the first show's second fit into the work area has run (a
+  // moment after the window is mapped): the frame may still change size.
+  bool FirstFitPending() const { return firstFit_; }
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;

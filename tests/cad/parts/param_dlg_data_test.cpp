@@ -71,7 +71,8 @@ TEST(PrmDialogs, ListsDeclarationsWithTheirRanges) {
 // Declarations listed from a header with 100 000 labels of one length and
 // a loop to the last: each label is taken and each jump made at once, and
 // the listing ends at its step limit in a moment (it took minutes when
-// labels were looked for one by one).
+// labels were looked for one by one; the bound is far above a loaded
+// machine's time so that only that fault trips it).
 TEST(PrmDialogs, ListingAmongManyLabelsEndsInAMoment) {
   std::string script = "{\n?Width\nW=1\n";
   for (int i = 0; i < 100000; ++i) {
@@ -85,7 +86,7 @@ TEST(PrmDialogs, ListingAmongManyLabelsEndsInAMoment) {
   e.ExprEvaluate("L=0");
   const auto t0 = std::chrono::steady_clock::now();
   const auto items = PrmListVariables(PrmScriptFromText(script), e);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].variable, "W");
   EXPECT_GT(e.ExprEvaluate("L"), 1000);

@@ -210,12 +210,12 @@ TEST_F(LayerDlgTest, HeaderRenameAndScaleRunDeferred) {
   dlg.GroupHeaderClick(2);
   EXPECT_EQ(dlg.PendingAction(), 10);
   EXPECT_STREQ(doc.m_LayerGroups[3].name, "");  // not yet
-  QTest::qWait(40);
-  EXPECT_EQ(dlg.PendingAction(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.PendingAction() == 0; }, 5000));
   EXPECT_STREQ(doc.m_LayerGroups[3].name, "plan");
   dlg.GroupList()->topLevelItem(4)->setSelected(true);
   dlg.GroupHeaderClick(4);
-  QTest::qWait(40);
+  EXPECT_NE(dlg.PendingAction(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.PendingAction() == 0; }, 5000));
   EXPECT_DOUBLE_EQ(doc.m_LayerGroups[3].scale, 0.5);
   EXPECT_DOUBLE_EQ(doc.m_LayerGroups[4].scale, 0.5);
   EXPECT_EQ(dlg.GroupList()->topLevelItem(4)->text(4), QStringLiteral("X2"));

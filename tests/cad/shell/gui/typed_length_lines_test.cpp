@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -47,6 +49,32 @@ struct Program {
     frame->move(0, 0);
     frame->show();
     QApplication::processEvents();
+    WaitForSteadyView();
+  }
+  // The view's mapping of the paper once the frame's layout has settled: the
+  // frame fits itself into the work area a moment after it is shown (the
+  // view then fits the paper again), and on a loaded machine clicks placed
+  // before that land elsewhere.
+  void WaitForSteadyView() {
+    if (!view) return;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->FirstFitPending(); }, 10000));
+    frame->resize(1200, 800);
+    frame->move(0, 0);
+    auto probe = [this] {
+      const DevPoint a = DcWorldToDevice(view->Context(), 0, 0);
+      const DevPoint b = DcWorldToDevice(view->Context(), 100, 100);
+      return std::array<int, 6>{a.x, a.y, b.x, b.y, view->Canvas()->width(),
+                                view->Canvas()->height()};
+    };
+    auto last = probe();
+    int steady = 0;
+    const QDeadlineTimer deadline(5000);
+    while (steady < 5 && !deadline.hasExpired()) {
+      QTest::qWait(20);
+      const auto now = probe();
+      steady = now == last ? steady + 1 : 0;
+      last = now;
+    }
   }
   // The program-wide option values these tests type go back to their
   // defaults for the tests after them.

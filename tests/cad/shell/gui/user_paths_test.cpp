@@ -361,8 +361,10 @@ std::unique_ptr<UserPathRun> StartUserPathRun(const std::string& name) {
   r->view = qobject_cast<CDrawView*>(r->frame->DrawView());
   r->canvas = r->view ? r->view->Canvas() : nullptr;
   r->frame->Files()->dialogUi = &r->files;
-  // The frame's layout settles after it shows: the clicks map world points
-  // through the view as the user then sees it.
+  // The frame's layout settles after it shows (it fits itself into the work
+  // area a moment later): the clicks map world points through the view as
+  // the user then sees it.
+  test::SpinUntil([&] { return !r->frame->FirstFitPending(); }, 10000);
   QSize last;
   test::SpinUntil([&] {
     const QSize now = r->canvas ? r->canvas->size() : QSize();
