@@ -50,37 +50,6 @@ int SaveTargetError(const std::filesystem::path& target) {
   return 0;
 }
 
-void RemoveStaleTemporaries(const std::filesystem::path& target,
-                            const std::filesystem::path& current) {
-  struct stat now {};
-  if (::stat(current.c_str(), &now) != 0) return;
-  const std::string prefix = "." + target.filename().string() + ".";
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    bool ours = true;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(name[i]);
-      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-        ours = false;
-    }
-    if (!ours) continue;
-    const std::filesystem::path path = folder / name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_uid != ::geteuid()) continue;
-    if (st.st_dev == now.st_dev && st.st_ino == now.st_ino) continue;
-    const bool older =
-        st.st_mtim.tv_sec < now.st_mtim.tv_sec ||
-        (st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec < now.st_mtim.tv_nsec);
-    if (older) ::unlink(path.c_str());
-  }
-}
-
 namespace {
 
 // Whether name is one of target's temporaries: "." + file name + "." and
@@ -94,12 +63,55 @@ bool IsTemporaryName(const std::string& name, const std::string& prefix) {
   return true;
 }
 
-}  // namespace
-
-void RemoveAbandonedTemporaries(const std::filesystem::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".";
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
   std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// The folder's advisory lock, held while a save makes and locks its
+// temporary file and while temporaries are looked at: a temporary is never
+// seen between its making and its lock, and of two saves of one target
+// that start together the second sees the first.  Without a folder that
+// can be opened nothing is held.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+enum class TempState { NotOurs, Running, Left };
+
+// What the temporary at path is: not one we may touch (not a regular file
+// of our own), one whose save still runs (its lock is held) or one left by
+// a save that ended without replacing the target.
+TempState StateOf(const std::filesystem::path& path, struct stat* st) {
+  if (::lstat(path.c_str(), st) != 0 || !S_ISREG(st->st_mode)) return TempState::NotOurs;
+  if (st->st_uid != ::geteuid()) return TempState::NotOurs;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return TempState::NotOurs;
+  const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+  ::close(fd);
+  return free ? TempState::Left : TempState::Running;
+}
+
+// Calls f(path, stat, state) for each of target's temporaries.
+template <typename F>
+void ForEachTemporary(const std::filesystem::path& target, F&& f) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  const std::filesystem::path folder = FolderOf(target);
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -107,13 +119,50 @@ void RemoveAbandonedTemporaries(const std::filesystem::path& target) {
     if (!IsTemporaryName(name, prefix)) continue;
     const std::filesystem::path path = folder / name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_uid != ::geteuid()) continue;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-    ::close(fd);
+    const TempState state = StateOf(path, &st);
+    if (state != TempState::NotOurs) f(path, st, state);
   }
+}
+
+// Whether another save of target is under way: a temporary of it other
+// than current whose lock is held.
+bool AnotherSaveRuns(const std::filesystem::path& target, const struct stat& current) {
+  bool runs = false;
+  ForEachTemporary(target, [&](const std::filesystem::path&, const struct stat& st, TempState state) {
+    if (state == TempState::Running && !(st.st_dev == current.st_dev && st.st_ino == current.st_ino))
+      runs = true;
+  });
+  return runs;
+}
+
+void RemoveStaleTemporariesLocked(const std::filesystem::path& target,
+                                  const std::filesystem::path& current) {
+  struct stat now {};
+  if (::stat(current.c_str(), &now) != 0) return;
+  ForEachTemporary(target, [&](const std::filesystem::path& path, const struct stat& st,
+                               TempState state) {
+    if (state != TempState::Left) return;
+    if (st.st_dev == now.st_dev && st.st_ino == now.st_ino) return;
+    const bool older =
+        st.st_mtim.tv_sec < now.st_mtim.tv_sec ||
+        (st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec < now.st_mtim.tv_nsec);
+    if (older) ::unlink(path.c_str());
+  });
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::filesystem::path& target,
+                            const std::filesystem::path& current) {
+  FolderLock lock(FolderOf(target));
+  RemoveStaleTemporariesLocked(target, current);
+}
+
+void RemoveAbandonedTemporaries(const std::filesystem::path& target) {
+  FolderLock lock(FolderOf(target));
+  ForEachTemporary(target, [](const std::filesystem::path& path, const struct stat&, TempState state) {
+    if (state == TempState::Left) ::unlink(path.c_str());
+  });
 }
 
 AtomicFile::~AtomicFile() { Abandon(); }
@@ -134,11 +183,20 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
   std::string pattern = (folder / ("." + real.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  FolderLock folderLock(folder);
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, errno, target);
   // Held until the file replaced the target: a temporary nobody holds was
   // left by a save that died (RemoveAbandonedTemporaries).
   ::flock(fd, LOCK_EX);
+  // A save of the same target by another program (or another window) runs:
+  // this one gives way rather than race it.
+  struct stat mine {};
+  if (::fstat(fd, &mine) == 0 && AnotherSaveRuns(real, mine)) {
+    ::close(fd);
+    ::unlink(name.data());
+    return Fail(error, EALREADY, target);
+  }
 
   struct stat st;
   mode_t mode;
@@ -157,7 +215,7 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
   fd_ = fd;
   target_ = real;
   temp_ = name.data();
-  RemoveStaleTemporaries(target_, temp_);
+  RemoveStaleTemporariesLocked(target_, temp_);
   return true;
 }
 

@@ -16,7 +16,10 @@
 // (mkstemp).  Commit synchronises it to the disk, closes it, renames it over
 // the target and synchronises the folder.  Without Commit the destructor
 // removes the temporary file; a process killed before either leaves it, and
-// the next save of the same target removes it.  A target that is a symbolic link is replaced
+// the next save of the same target removes it.  A save holds an advisory
+// lock on its temporary file until it is done: a temporary whose lock is
+// held is never removed, and a save that finds one of the same target
+// gives way (EALREADY: the file is being saved by another program).  A target that is a symbolic link is replaced
 // where the link points.  The new file takes the old file's permission bits,
 // or 0666 less the umask for a new one.  An existing target must be a
 // regular file that may be written: a folder (EISDIR), a device, FIFO or
@@ -41,8 +44,9 @@ int SaveTargetError(const std::filesystem::path& target);
 
 // Removes the temporaries that saves of target killed part-way left beside
 // it: files named as Create names them (".<name>.XXXXXX", six letters or
-// digits), regular, ours and last written before current (the temporary of
-// the save now running, which is kept).  Nothing else is touched.
+// digits), regular, ours, not locked by a save still running and last
+// written before current (the temporary of the save now running, which is
+// kept).  Nothing else is touched.
 void RemoveStaleTemporaries(const std::filesystem::path& target,
                             const std::filesystem::path& current);
 

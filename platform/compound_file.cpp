@@ -67,6 +67,7 @@ void SetError(StorageError* err, StorageError::Kind kind, const std::string& fil
   err->file = file;
   err->detail = std::move(detail);
   err->os_error = os_error;
+  err->damaged = false;
 }
 
 bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
@@ -121,8 +122,10 @@ bool ValidEntryName(std::string_view name, std::string* why) {
 
 std::string StorageError::Message() const {
   if (kind == Kind::Io) return CFileException::FromErrno(os_error, file).GetErrorMessage();
-  return file + "\n" + kFormatMessage;
+  return file + "\n" + (damaged ? DamagedText() : std::string(kFormatMessage));
 }
+
+std::string StorageError::DamagedText() { return "ファイルが壊れているか、途中で切れています。"; }
 
 // ------------------------------------------------------ structure check
 //
@@ -683,9 +686,15 @@ CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError
   auto index = std::make_shared<CfbIndex>();
   std::string why;
   const bool sound = CfbChecker(f, static_cast<std::uint64_t>(st.st_size)).Run(index.get(), &why);
+  // A file that begins as a compound file but fails the check is damaged
+  // (or cut short) rather than of another format.
+  unsigned char head[8] = {};
+  const bool signed_ = ::fseeko(f, 0, SEEK_SET) == 0 && std::fread(head, 1, 8, f) == 8 &&
+                       std::memcmp(head, kSignature, 8) == 0;
   std::fclose(f);
   if (!sound) {
     SetError(err, StorageError::Kind::Format, file, why);
+    if (err) err->damaged = signed_;
     return result;
   }
   GError* e = nullptr;

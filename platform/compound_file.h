@@ -48,12 +48,16 @@ struct StorageError {
   int os_error = 0;  // errno for Kind::Io
   std::string file;  // UTF-8 path of the compound file
   std::string detail;  // what exactly failed (for logs and tests, English)
+  // For Kind::Format: the file is a compound file, but damaged or cut short.
+  bool damaged = false;
 
   explicit operator bool() const { return kind != Kind::None; }
   // The text shown to the user: for a damaged or foreign file
-  // "<file>\nファイル形式が違います。", for an I/O failure the file layer's
-  // standard message naming the file.
+  // "<file>\nファイル形式が違います。" (DamagedText() for a damaged one), for
+  // an I/O failure the file layer's standard message naming the file.
   std::string Message() const;
+  // "ファイルが壊れているか、途中で切れています。"
+  static std::string DamagedText();
 };
 
 struct CompoundEntry {

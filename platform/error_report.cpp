@@ -46,6 +46,7 @@ int CFileException::OsErrorToCause(int os_error) {
       return hardIO;
     case EBUSY:
     case ETXTBSY:
+    case EALREADY:
       return sharingViolation;
     case EDEADLK:
     case ENOLCK:
@@ -64,6 +65,21 @@ CFileException CFileException::FromErrno(int os_error, std::string file_name) {
 }
 
 std::string CFileException::GetErrorMessage() const {
+  // Causes the numbered ones put together, told apart by the system's
+  // reason.
+  switch (m_lOsError) {
+    case EALREADY:  // see AtomicFile::Create
+      return "ファイルは他のプログラムが保存しているところです。";
+    case EISDIR:
+      return "この名前はフォルダーです。ファイルではありません。";
+    case EFBIG:
+      return "ファイルが大きすぎます。";
+    case EINVAL:
+      if (m_cause == genericException) return "通常のファイルではありません。";
+      break;
+    default:
+      break;
+  }
   switch (m_cause) {
     case fileNotFound:
       return "ファイルが見つかりません。";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -556,12 +557,16 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::optional<unsigned> mode) {
-  if (SaveTargetError(file) != 0) return false;
+  if (const int err = SaveTargetError(file); err != 0) {
+    errno = err;
+    return false;
+  }
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
+  ::flock(fd, LOCK_EX);  // a save under way (see RemoveStaleTemporaries)
   RemoveStaleTemporaries(file, tmpl);
   struct stat st {};
   mode_t m = mode ? static_cast<mode_t>(*mode) : NewFileMode();
@@ -570,7 +575,9 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
   if (!ok) {
+    const int err = errno;  // the caller may tell why
     ::unlink(tmpl.c_str());
+    errno = err;
     return false;
   }
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

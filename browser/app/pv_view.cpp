@@ -128,6 +128,8 @@ void PvView::BuildCaption() {
   if (info.isEmpty()) caption_ = name;
   else if (env_.viewAttr) caption_ = name + QLatin1Char(' ') + info;
   else caption_ = info + QLatin1Char(' ') + name;
+  if (doc_->shortfall != PvShortfall::None)
+    caption_ += QLatin1Char(' ') + QString::fromUtf8(PvShortfallText(doc_->shortfall));
   if (env_.panes <= env_.memo && (!doc_->info1.empty() || !doc_->info2.empty())) {
     QStringList more;
     if (!doc_->info1.empty()) more << PvText(doc_->info1);

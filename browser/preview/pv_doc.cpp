@@ -90,6 +90,19 @@ void PvDoc::ReplaceBackgroundColours(int n) {
     if ((colors[i] & 0xFFFFFFu) == (back & 0xFFFFFFu)) colors[i] = (colors[i] ^ 0xFFFFFFu) & 0xFFFFFFu;
 }
 
+const char* PvShortfallText(PvShortfall s) {
+  switch (s) {
+    case PvShortfall::CutShort:
+      return "［不完全: ファイルが途中で切れています］";
+    case PvShortfall::TooLarge:
+      return "［ファイルが大きすぎて表示できません］";
+    case PvShortfall::PartsLeftOut:
+      return "［不完全: 一部を表示していません］";
+    default:
+      return "";
+  }
+}
+
 void PvDoc::FreeAll() {
   notLoaded = false;
   textFmts.clear();

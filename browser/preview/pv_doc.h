@@ -95,6 +95,16 @@ struct PvEllipse {
 // (entries 216-255 are 0xFFFFFFFF, free).
 const std::array<ColorRef, 256>& PvDefaultPalette();
 
+enum class PvShortfall {
+  None,
+  CutShort,  // the file ends before the drawing does
+  TooLarge,  // larger than a preview reads
+  PartsLeftOut,  // nested too deeply, or more than a preview holds
+};
+
+// The words the pane adds to its caption for a shortfall ("" for None).
+const char* PvShortfallText(PvShortfall s);
+
 class PvDoc {
  public:
   PvDoc();
@@ -115,6 +125,8 @@ class PvDoc {
   ColorRef back = 0x000000;
   bool notLoaded = false;
   bool useShellImage = false;
+  // Why the drawing shown is not the whole file's: the pane says so.
+  PvShortfall shortfall = PvShortfall::None;
   PvContent content = PvContent::Drawing;
   int dxfFlags[2] = {0, 0};  // binary file, paper-space entity seen
   int colorMode = 0;  // colour-table entries the file defines

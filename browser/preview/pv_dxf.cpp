@@ -16,6 +16,7 @@
 #include "cad/formats/dxf/dxf_hatch.h"
 #include "cad/formats/dxf/dxf_read_context.h"
 #include "common/geometry/geo_hatch.h"
+#include "platform/regular_file.h"
 
 namespace lm {
 
@@ -343,6 +344,10 @@ class DxfPreview {
   int encoding_ = 0;
   long objects_ = 0;
   bool Full() const { return objects_ >= kMaxObjects; }
+
+ public:
+  bool ranOut_ = false;  // the data ended before the "EOF" group
+  bool leftOut_ = false;  // blocks nested too deeply or more objects than held
 };
 
 bool DxfPreview::ReadLine(std::string& out) {
@@ -375,6 +380,7 @@ bool DxfPreview::NextGroup(Grp& g) {
     g.text = "EOF";
     g.end = true;
     pos_ = size_;
+    ranOut_ = true;  // the data ended without the end mark
     return false;
   };
   if (width_ == 0) {
@@ -530,6 +536,7 @@ void DxfPreview::Run() {
     }
     SkipToGroup0();
   }
+  if (Full()) leftOut_ = true;
 }
 
 void DxfPreview::ReadHeader() {
@@ -1024,7 +1031,11 @@ void DxfPreview::AddHatch(const PvHead& h, const Xf& xf) {
 }
 
 void DxfPreview::Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth) {
-  if (block < 0 || depth >= kMaxReplayDepth || replaying_.count(block) || Full()) return;
+  if (block < 0) return;
+  if (depth >= kMaxReplayDepth || replaying_.count(block) || Full()) {
+    leftOut_ = true;
+    return;
+  }
   ++objects_;
   const std::vector<Grp>* saveReplay = replay_;
   const std::size_t savePos = replayPos_;
@@ -1362,18 +1373,26 @@ void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
 bool ReadDxfPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size) {
   DxfPreview r(doc, data, size);
   r.Run();
+  if (r.ranOut_ && size > 0) doc.shortfall = PvShortfall::CutShort;
+  else if (r.leftOut_) doc.shortfall = PvShortfall::PartsLeftOut;
   return true;
 }
 
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message) {
-  std::ifstream f;
-  if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
-  if (!f.is_open() || !f) {
-    if (message) *message = "cannot open";
-    return false;
+  // Read up to the "EOF" group only, and never more than a preview holds.
+  std::string bytes;
+  switch (cw::ReadRegularFile(path, kPvMaxInputBytes, &bytes, cw::DxfEndSeen)) {
+    case cw::ReadEnd::Failed:
+      if (message) *message = "cannot open";
+      return false;
+    case cw::ReadEnd::TooLarge:
+      doc.shortfall = PvShortfall::TooLarge;
+      doc.useShellImage = true;
+      return true;
+    default:
+      break;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return ReadDxfPreviewBytes(doc, bytes.data(), bytes.size());
+  return ReadDxfPreviewBytes(doc, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace lm

@@ -10,6 +10,7 @@
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "common/geometry/paper.h"
+#include "platform/regular_file.h"
 
 namespace lm {
 
@@ -125,14 +126,17 @@ class JwcReader {
 
   bool Body() {
     if (nLines_ < 0 || nArcs_ < 0 || nTexts_ < 0 || nPoints_ < 0) return false;
+    headerRead_ = true;
     if (symbol_) {
       Seek(400);
       doc_.showGroup.fill(1);
       doc_.showLayer.fill(1);
       Lines();
       Arcs();
+      if (cutShort_) throw PvReadError("cut short");
       in_.Skip(static_cast<std::size_t>(nPoints_) * 12);
       Texts();
+      if (cutShort_) throw PvReadError("cut short");
       SymbolStrings();
     } else {
       Seek(1709);
@@ -162,6 +166,7 @@ class JwcReader {
       Lines();
       Arcs();
       Texts();
+      if (cutShort_) throw PvReadError("cut short");
       DrawingStrings();
     }
     for (auto& t : texts_)
@@ -169,6 +174,20 @@ class JwcReader {
     return true;
   }
 
+  // How many of count records of size bytes are there; marks the file cut
+  // short when fewer (the caller throws once it took them).
+  int Available(int count, std::size_t size) {
+    const std::uint64_t there = in_.Left() / size;
+    if (static_cast<std::uint64_t>(count) <= there) return count;
+    cutShort_ = true;
+    return static_cast<int>(there);
+  }
+
+ public:
+  bool headerRead_ = false;  // the records began
+  bool cutShort_ = false;  // the file ends before its records do
+
+ private:
   void Seek(std::size_t pos) {
     if (pos > size_) throw PvReadError("seek");
     in_ = PvByteReader(data_ + pos, size_ - pos);
@@ -176,8 +195,9 @@ class JwcReader {
   }
 
   void Lines() {
-    if (static_cast<std::uint64_t>(nLines_) * 22 > in_.Left()) throw PvReadError("lines");
-    for (int i = 0; i < nLines_; ++i) {
+    // Of a file cut short, the records that are there are shown.
+    const int n = Available(nLines_, 22);
+    for (int i = 0; i < n; ++i) {
       const float x1 = F32(in_), y1 = F32(in_), x2 = F32(in_), y2 = F32(in_);
       const int style = in_.U8(), color = in_.U8(), layer = in_.U8();
       in_.Skip(3);
@@ -192,8 +212,9 @@ class JwcReader {
   }
 
   void Arcs() {
-    if (static_cast<std::uint64_t>(nArcs_) * 32 > in_.Left()) throw PvReadError("arcs");
-    for (int i = 0; i < nArcs_; ++i) {
+    // Of a file cut short, the records that are there are shown.
+    const int n = Available(nArcs_, 32);
+    for (int i = 0; i < n; ++i) {
       const float cx = F32(in_), cy = F32(in_), r = F32(in_);
       const int flat = in_.U16();
       const std::uint32_t sw = in_.U32(), ew = in_.U32(), tw = in_.U32();
@@ -236,8 +257,9 @@ class JwcReader {
   }
 
   void Texts() {
-    if (static_cast<std::uint64_t>(nTexts_) * 24 > in_.Left()) throw PvReadError("texts");
-    for (int i = 0; i < nTexts_; ++i) {
+    // Of a file cut short, the records that are there are shown.
+    const int n = Available(nTexts_, 24);
+    for (int i = 0; i < n; ++i) {
       const float x1 = F32(in_), y1 = F32(in_), x2 = F32(in_), y2 = F32(in_);
       std::uint32_t offset = in_.U32();
       const int kind = in_.U8(), layer = in_.U8(), flags = in_.U8();
@@ -322,7 +344,9 @@ void ReadJwcPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size)
   try {
     ok = r.Run();
   } catch (const PvReadError&) {
-    ok = false;
+    // A drawing whose records began shows what was read, marked.
+    ok = r.headerRead_;
+    if (ok) doc.shortfall = PvShortfall::CutShort;
   }
   if (!ok) {
     doc.useShellImage = true;
@@ -339,14 +363,20 @@ void ReadJwcPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size)
 }
 
 void ReadJwcPreview(PvDoc& doc, const std::filesystem::path& path) {
-  std::ifstream f;
-  if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
-  if (!f.is_open() || !f) {
-    doc.useShellImage = true;
-    return;
+  // A file larger than a preview reads is refused before it is read.
+  std::string bytes;
+  switch (cw::ReadRegularFile(path, kPvMaxInputBytes, &bytes)) {
+    case cw::ReadEnd::Failed:
+      doc.useShellImage = true;
+      return;
+    case cw::ReadEnd::TooLarge:
+      doc.shortfall = PvShortfall::TooLarge;
+      doc.useShellImage = true;
+      return;
+    default:
+      break;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  ReadJwcPreviewBytes(doc, bytes.data(), bytes.size());
+  ReadJwcPreviewBytes(doc, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace lm

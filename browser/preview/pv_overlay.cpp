@@ -16,11 +16,10 @@ namespace lm {
 namespace {
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path, bool* ok) {
-  std::ifstream f;
-  if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
-  *ok = f.is_open() && f;
+  std::string bytes;
+  *ok = PvReadFile(path, &bytes);
   if (!*ok) return {};
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  return {bytes.begin(), bytes.end()};
 }
 
 bool Signature(PvByteReader& in, const char* sig, std::size_t n) {

@@ -390,10 +390,9 @@ class PrmRunner {
         if (level != 0) continue;
         std::string name, r2;
         if (!Token(rest, &name, &r2)) continue;
-        if (!PvIsPlainFile(folder_ / name)) continue;
-        std::ifstream f(folder_ / name, std::ios::binary);
-        if (!f) continue;
-        const auto called = SplitLines(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+        std::string text;
+        if (!PvReadFile(folder_ / name, &text)) continue;
+        const auto called = SplitLines(text);
         Body(called, 0, 1);
         continue;
       }
@@ -425,11 +424,9 @@ bool ReadPrmPreviewText(PvDoc& doc, const std::string& text, const std::filesyst
 }
 
 bool ReadPrmPreview(PvDoc& doc, const std::filesystem::path& path) {
-  if (!PvIsPlainFile(path)) return false;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  return ReadPrmPreviewText(doc, std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()),
-                            path.parent_path());
+  std::string text;
+  if (!PvReadFile(path, &text)) return false;
+  return ReadPrmPreviewText(doc, text, path.parent_path());
 }
 
 }  // namespace lm

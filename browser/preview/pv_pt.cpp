@@ -466,10 +466,9 @@ void ReadPtPreviewText(PvDoc& doc, std::string text) {
 }
 
 void ReadPtPreview(PvDoc& doc, const std::filesystem::path& path) {
-  if (!PvIsPlainFile(path)) return;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return;
-  ReadPtPreviewText(doc, std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+  std::string text;
+  if (!PvReadFile(path, &text)) return;
+  ReadPtPreviewText(doc, std::move(text));
 }
 
 }  // namespace lm

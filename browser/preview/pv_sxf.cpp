@@ -610,6 +610,14 @@ bool SxfBuilder::Read(int sfc) {
 }  // namespace
 
 void ReadSxfPreview(PvDoc& doc, const std::filesystem::path& path, bool sfc) {
+  // A file larger than a preview reads is not read at all.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kPvMaxInputBytes) {
+    doc.shortfall = PvShortfall::TooLarge;
+    doc.useShellImage = true;
+    return;
+  }
   std::lock_guard<std::mutex> lock(LibraryLock());
   char t1[tv::SXF_HEADER_SIZE] = {}, t2[tv::SXF_HEADER_SIZE] = {}, t3[tv::SXF_HEADER_SIZE] = {},
        t4[tv::SXF_HEADER_SIZE] = {};
@@ -641,9 +649,18 @@ std::string PvSxfFileInfo(const std::filesystem::path& path, std::string* who, s
   if (!PvIsPlainFile(path)) return {};
   std::ifstream f(path, std::ios::binary);
   if (!f) return {};
+  // The header is in the first lines: only their first bytes are read (a
+  // file without line ends is not read whole).
+  std::string head(64 * 1024, '\0');
+  f.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(f.gcount()));
   std::string statement, line;
   bool in = false;
-  for (int n = 0; n < 16 && std::getline(f, line); ++n) {
+  std::size_t from = 0;
+  for (int n = 0; n < 16 && from < head.size(); ++n) {
+    const std::size_t lf = head.find('\n', from);
+    line = head.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+    from = lf == std::string::npos ? head.size() : lf + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 512) line.resize(512);
     if (!in) {

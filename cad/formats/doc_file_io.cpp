@@ -113,6 +113,13 @@ void MakeBackup(const std::string& target, DocFileApp& app) {
   if (backup.empty()) return;
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) return;  // nothing to keep
+  // A ".tvb" that is another name of the drawing's file already holds the
+  // old file, and keeps it once the new one takes the drawing's name.  (A
+  // rename between two names of one file does nothing, and would leave the
+  // temporary name behind.)
+  struct stat old {};
+  if (::stat(backup.c_str(), &old) == 0 && old.st_dev == st.st_dev && old.st_ino == st.st_ino)
+    return;
   if (cw::SaveTargetError(backup) != 0) {
     Warn(app, "バックアップ ファイルを作成できません。", backup);
     return;
@@ -283,7 +290,10 @@ bool OpenDocument(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   // A folder, a FIFO or a device is no drawing of any type: refused before
   // any reader opens it (a FIFO would keep the open waiting for a writer).
   if (IsNoPlainFile(path)) {
-    cw::ReportError(InvalidFormatText(), path, cw::ReportIcon::Exclamation);
+    std::error_code ec;
+    const int why = std::filesystem::is_directory(path, ec) ? EISDIR : EINVAL;
+    cw::ReportError(cw::CFileException::FromErrno(why, path).GetErrorMessage(), path,
+                    cw::ReportIcon::Exclamation);
     return false;
   }
   const std::string type = FileTypeOf(path);
@@ -297,6 +307,8 @@ bool OpenDocument(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
     cw::ReportError(InvalidFormatText(), path, cw::ReportIcon::Exclamation);
     return false;
   }
+  // What saves of this file killed part-way left beside it goes.
+  CleanUpAbandonedSaves(path);
   if (!entry->read(doc, path, app)) return false;
   // The scanned-plan image travels as a "$$RASTER$$" group.
   if (type == "tvd" || type == "tvb" || type == "sfc" || type == "p21")
@@ -509,10 +521,11 @@ int WriteBytesAtomically(const std::filesystem::path& path, const std::vector<st
     const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
+      // The system's reason (a full disk ...) where it gave one.
+      const int err = n < 0 ? errno : ENOSPC;
       file.Abandon();
-      if (message) *message = SaveFailedText();
-      cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);
-      return 1;
+      fe = cw::CFileException::FromErrno(err, path.string());
+      return failed(1);
     }
     done += static_cast<std::size_t>(n);
   }

@@ -700,8 +700,11 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
     SerializeNative(fresh, ar, local);
   } catch (const ReadFailed&) {
     if (err.kind == cw::StorageError::Kind::Io) return Fail(StorageText(err), file);
-    return Fail(FormatText(), file);
-  } catch (const cw::CArchiveException&) {
+    return Fail(err.damaged ? cw::StorageError::DamagedText() : FormatText(), file);
+  } catch (const cw::CArchiveException& e) {
+    // The drawing ends before its last record: cut short.
+    if (e.m_cause == cw::CArchiveException::endOfFile)
+      return Fail(cw::StorageError::DamagedText(), file);
     return Fail(FormatText(), file);
   } catch (const std::invalid_argument&) {
     return Fail(FormatText(), file);

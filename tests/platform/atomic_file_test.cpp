@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <time.h>
@@ -257,6 +259,74 @@ TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAtTheNextSave) {
   EXPECT_EQ(Slurp(ini), "[t]\r\n");
   EXPECT_EQ(CountEntries(dir_.Path()), before_ini - 2);
   for (const auto& p : keep_ini) EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
+}
+
+// Two programs save one file.  The first has begun (its temporary file
+// written, the target not yet replaced) when the second starts: the second
+// gives way and says why, and the first's save is not disturbed.  When the
+// first died instead, the second saves and removes what it left.
+TEST_F(AtomicFileTest, ASaveUnderWayInAnotherProcessIsNeverDisturbed) {
+  struct Case {
+    const char* name;
+    bool firstDies;
+  };
+  const Case cases[] = {{"running", false}, {"killed", true}};
+  for (const Case& c : cases) {
+    const fs::path target = dir_.Path() / (std::string(c.name) + ".jww");
+    Put(target, "old");
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      cw::AtomicFile out;
+      char state = out.Create(target) && out.Write("first") ? 'w' : 'f';
+      if (::write(ready[1], &state, 1) != 1) ::_exit(3);
+      if (::read(go[0], &state, 1) != 1) ::_exit(4);
+      ::_exit(out.Commit() ? 0 : 2);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1) << c.name;
+    ASSERT_EQ(state, 'w') << c.name;
+    int status = 0;
+    if (c.firstDies) {
+      ::kill(first, SIGKILL);
+      ::waitpid(first, &status, 0);
+    }
+    {
+      cw::AtomicFile second;
+      cw::CFileException error;
+      const bool started = second.Create(target, &error);
+      EXPECT_EQ(started, c.firstDies) << c.name;
+      if (started) {
+        ASSERT_TRUE(second.Write("second"));
+        EXPECT_TRUE(second.Commit(&error)) << c.name << ": " << error.GetErrorMessage();
+      } else {
+        EXPECT_EQ(error.m_cause, cw::CFileException::sharingViolation) << c.name;
+        EXPECT_EQ(error.GetErrorMessage(), "ファイルは他のプログラムが保存しているところです。");
+        EXPECT_EQ(error.m_strFileName, target.string());
+      }
+    }
+    if (!c.firstDies) {
+      state = 'g';
+      ASSERT_EQ(::write(go[1], &state, 1), 1);
+      ::waitpid(first, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+    }
+    ::close(ready[0]);
+    ::close(go[1]);
+    EXPECT_EQ(Slurp(target), c.firstDies ? "second" : "first") << c.name;
+    // Nothing of either save is left beside the file.
+    int beside = 0;
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+      if (e.path().filename().string().rfind("." + target.filename().string(), 0) == 0) ++beside;
+    EXPECT_EQ(beside, 0) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------

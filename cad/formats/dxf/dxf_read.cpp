@@ -344,6 +344,11 @@ bool DxfInputBytes::ReadFile(const std::filesystem::path& path) {
     errno = err;
     return false;
   }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) {
+    ::close(fd);
+    errno = EFBIG;
+    return false;
+  }
   if (st.st_size >= static_cast<off_t>(kMapFrom) &&
       static_cast<std::uintmax_t>(st.st_size) < (std::uintmax_t{1} << 46)) {
     const auto bytes = static_cast<std::size_t>(st.st_size);

@@ -187,10 +187,13 @@ class DxfInputBytes {
   // Takes the text as the input.
   DxfInputBytes& operator=(std::string text);
   // Reads the whole regular file at path (a FIFO or device is refused);
-  // false with errno set when it cannot be read.
+  // false with errno set when it cannot be read (EFBIG: larger than
+  // kMaxBytes, refused before any of it is read).
   bool ReadFile(const std::filesystem::path& path);
   // Files of this size or more are mapped.
   static constexpr std::size_t kMapFrom = std::size_t{256} << 10;
+  // The largest file read: more than a drawing can hold.
+  static constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
 
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }

@@ -1,6 +1,7 @@
 // Reading ".jwc" drawings and ".jwk" symbols.
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "common/geometry/geo.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
+#include "platform/file_error.h"
 
 namespace tv::jwc {
 
@@ -725,9 +727,9 @@ JwcReadResult ReadJwc(CDrawDoc& doc, int mode, const std::filesystem::path& path
     result.message = "ファイルを開けませんでした。";
     return result;
   }
-  if (size > kMaxFileSize) {
+  if (size > kMaxFileSize) {  // refused before it is read
     result.status = 1;
-    result.message = kBadFormat;
+    result.message = cw::CFileException::FromErrno(EFBIG, path.string()).GetErrorMessage();
     return result;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));

@@ -1,6 +1,7 @@
 #include "cad/formats/sxf/sxf_lib.h"
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,8 +19,10 @@
 #include "cad/formats/sxf/sxf_p21.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
+#include "platform/file_error.h"
 #include "platform/ini_file.h"
 #include "platform/mbcs.h"
+#include "platform/regular_file.h"
 
 namespace tv {
 
@@ -730,11 +733,22 @@ std::string HeaderText(const p21::Instance* inst, std::size_t i) {
   return {};
 }
 
+// The largest file read: more than a drawing can hold.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+
 int OpenRead(const char* path, char* author, char* organisation, char* text3, char* text4) {
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
-  std::optional<std::string> bytes = cw::ReadWholeFile(path ? path : "");
-  if (!bytes) return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + (path ? path : ""));
+  // A file larger than any drawing is refused before it is read.
+  std::optional<std::string> bytes(std::in_place);
+  switch (cw::ReadRegularFile(path ? path : "", kMaxFileBytes, &*bytes)) {
+    case cw::ReadEnd::Failed:
+      return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + (path ? path : ""));
+    case cw::ReadEnd::TooLarge:
+      return Error(kSrc, kErrOpen, J("ファイルが大きすぎます: ") + (path ? path : ""));
+    default:
+      break;
+  }
   p21::File file;
   std::string err;
   p21::Limits lim;
@@ -892,6 +906,16 @@ void AppendPlain(std::string* out, std::string_view s) {
   out->push_back('\'');
 }
 
+// The file could not be written: the system's reason (a full disk ...)
+// before the library's own text.
+int WriteFailed(const char* source) {
+  const int err = errno;
+  const std::string& path = S().path;
+  std::string text;
+  if (err != 0) text = cw::Utf8ToCp932(cw::CFileException::FromErrno(err, path).GetErrorMessage()) + " ";
+  return Error(source, kErrOpen, text + J("ファイルに書き込めません: ") + path);
+}
+
 int CloseWriteGraph() {
   LibState& s = S();
   sxf202::Header h;
@@ -903,8 +927,7 @@ int CloseWriteGraph() {
   h.text4 = "SXF Ver3.1 CW";
   std::string file, err;
   if (!sxf202::WriteGraph(s.content, h, &file, &err)) return Error("SXFclose_AP202", kErrRecord, err);
-  if (!cw::WriteFileAtomically(s.path, file))
-    return Error("SXFclose_AP202", kErrOpen, J("ファイルに書き込めません: ") + s.path);
+  if (!cw::WriteFileAtomically(s.path, file)) return WriteFailed("SXFclose_AP202");
   return 0;
 }
 
@@ -928,8 +951,7 @@ int CloseWrite() {
   file += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
   file += s.body;
   file += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
-  if (!cw::WriteFileAtomically(s.path, file))
-    return Error("SXFclose_part21", kErrOpen, J("ファイルに書き込めません: ") + s.path);
+  if (!cw::WriteFileAtomically(s.path, file)) return WriteFailed("SXFclose_part21");
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -640,6 +641,9 @@ bool ResultNumbersFit(std::string_view s, std::size_t pos, int max) {
     if (r.ec == std::errc::invalid_argument) return true;  // the numbers end here
     if (r.ec != std::errc() || !ResultNumberFits(v)) return false;
     pos = static_cast<std::size_t>(r.ptr - s.data());
+    // A number runs on into letters or digits it cannot hold ("0x1p3").
+    if (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '.'))
+      return false;
   }
   return true;
 }
@@ -915,7 +919,10 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
         line[0] == '.') {
       if (lineType < 0) continue;
       double v[4];
-      if (ScanDoubles(line, 0, v, 4) != 4) continue;
+      if (ScanDoubles(line, 0, v, 4) != 4) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       const tagBPOINT a = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
       const tagBPOINT b = ExtFromInterchange(origin, by, scale, {v[2], v[3]});
       // Each number fits, but a factor or a scale can still carry the
@@ -924,7 +931,10 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
         refuse(lineIndex, ResultLineCheck::BadNumber);
         continue;
       }
-      if (std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001) continue;
+      if (std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);  // no length
+        continue;
+      }
       tagFIGLINE rec;
       FigInitLine(&rec);
       d.FillFigHead(&rec.head);
@@ -943,14 +953,20 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       if (lineType < 0) continue;
       double v[7] = {0, 0, 0, 0, 0, 1.0, 0.0};
       const int n = ScanDoubles(line, 2, v, 7);
-      if (n < 3) continue;
+      if (n < 3) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       const tagBPOINT c = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
       const double r = v[2] * by / (scale != 0 ? scale : 1.0);
       if (!ResultPointFits(c) || !ResultNumberFits(r)) {
         refuse(lineIndex, ResultLineCheck::BadNumber);
         continue;
       }
-      if (r < 0.001) continue;
+      if (!(r >= 0.001)) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);  // no circle of that radius
+        continue;
+      }
       double start = 0, sweep = 360;
       const double ratio = n >= 6 ? v[5] : 1.0;
       const double tilt = n >= 7 ? v[6] : 0.0;
@@ -987,7 +1003,10 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
     }
     if (two == "pt") {
       double v[2];
-      if (ScanDoubles(line, 2, v, 2) != 2) continue;
+      if (ScanDoubles(line, 2, v, 2) != 2) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       tagFIGMARK rec;
       MarkInit(&rec);
       FigInitHead(&rec.head);
@@ -1011,7 +1030,10 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       const std::size_t q = line.find('"');
       if (q == std::string_view::npos) continue;
       double v[4];
-      if (ScanDoubles(line.substr(0, q), 2, v, 4) != 4) continue;
+      if (ScanDoubles(line.substr(0, q), 2, v, 4) != 4) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       const tagBPOINT pos = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
       if (!ResultPointFits(pos)) {
         refuse(lineIndex, ResultLineCheck::BadNumber);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
@@ -74,6 +75,7 @@ struct CurlCalls {
   const char* (*easy_strerror)(CURLcode) = nullptr;
   char* (*easy_escape)(CURL*, const char*, int) = nullptr;
   void (*free)(void*) = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
 };
 
 template <class F>
@@ -94,7 +96,8 @@ const CurlCalls& Curl() {
            LoadCurlCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
            LoadCurlCall(lib, "curl_easy_strerror", c.easy_strerror) &&
            LoadCurlCall(lib, "curl_easy_escape", c.easy_escape) &&
-           LoadCurlCall(lib, "curl_free", c.free);
+           LoadCurlCall(lib, "curl_free", c.free) &&
+           LoadCurlCall(lib, "curl_easy_getinfo", c.easy_getinfo);
     if (c.ok) c.global_init(CURL_GLOBAL_DEFAULT);
     return c;
   }();
@@ -511,7 +514,8 @@ bool FtpClient::List(const std::string& folder, std::vector<FtpEntry>* out) {
 }
 
 bool FtpClient::Download(const std::string& folder, const std::string& name,
-                         const std::string& localPath) {
+                         const std::string& localPath, long long listedSize,
+                         const std::function<bool()>& replaceUnchecked) {
   Fail(FtpFailure::None, {});
   reply_.clear();
   localError_.clear();
@@ -535,6 +539,26 @@ bool FtpClient::Download(const std::string& folder, const std::string& name,
   url += e ? e : "";
   if (e) Curl().free(e);
   if (!Perform(url, false, nullptr, &out)) return false;  // out removes the new file
+  // A server may close the data connection early and still report
+  // success: what came is held against every size known.
+  curl_off_t got = -1, announced = -1;
+  Curl().easy_getinfo(impl_->curl, CURLINFO_SIZE_DOWNLOAD_T, &got);
+  Curl().easy_getinfo(impl_->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  bool known = false;
+  for (const long long size : {static_cast<long long>(announced), listedSize}) {
+    if (size < 0) continue;
+    known = true;
+    if (size != static_cast<long long>(got)) {
+      Fail(FtpFailure::Partial, std::to_string(got) + " of " + std::to_string(size) + " bytes");
+      return false;
+    }
+  }
+  std::error_code ec;
+  if (!known && std::filesystem::exists(localPath, ec) &&
+      !(replaceUnchecked && replaceUnchecked())) {
+    Fail(FtpFailure::Unchecked, "no size known");
+    return false;
+  }
   if (!out.Commit(&fileError)) {
     localError_ = fileError.GetErrorMessage();
     Fail(FtpFailure::LocalFile, localPath + ": " + std::strerror(fileError.m_lOsError));

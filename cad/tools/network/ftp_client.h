@@ -9,6 +9,7 @@
 //
 // Remote paths are UTF-8: "" is the folder the login starts in, "/a/b" a
 // folder below it.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,7 @@ enum class FtpFailure {
   TimedOut,  // no answer, or a transfer that stalled
   Refused,  // the server refused the request (a missing file, no access ...)
   Partial,  // the transfer ended before the whole file came
+  Unchecked,  // no size to check the transfer against; the local file kept
   LocalFile,  // the local file could not be written
   Other,
 };
@@ -87,8 +89,15 @@ class FtpClient {
   bool List(const std::string& folder, std::vector<FtpEntry>* out);
   // Fetches folder/name in binary into a new file beside localPath that
   // replaces localPath only once the whole file came; on failure the new
-  // file is removed and what was at localPath stays as it was.
-  bool Download(const std::string& folder, const std::string& name, const std::string& localPath);
+  // file is removed and what was at localPath stays as it was.  The bytes
+  // that came are held against every size known: the server's answer to
+  // SIZE and listedSize (the folder listing's, -1 unknown); a transfer of
+  // another length is Partial.  Where no size is known and a file exists
+  // at localPath, replaceUnchecked decides whether it is replaced (without
+  // it, it is not: Unchecked).
+  bool Download(const std::string& folder, const std::string& name, const std::string& localPath,
+                long long listedSize = -1,
+                const std::function<bool()>& replaceUnchecked = {});
 
   // The server's reply to the failed request, or curl's text.
   const std::string& LastError() const { return error_; }

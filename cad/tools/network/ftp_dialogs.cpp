@@ -469,8 +469,13 @@ void CFtpFileDlg::Download(const std::string& typedName) {
   }
   std::vector<FtpEntry> entries;
   bool found = false;
+  long long listedSize = -1;
   if (client_.List(folder_, &entries))
-    for (const FtpEntry& e : entries) found = found || (!e.isFolder && e.name == name);
+    for (const FtpEntry& e : entries)
+      if (!e.isFolder && e.name == name) {
+        found = true;
+        listedSize = e.size;
+      }
   if (!found) {
     Message(notFound);
     return;
@@ -491,9 +496,25 @@ void CFtpFileDlg::Download(const std::string& typedName) {
     if (chosen.isEmpty()) return;
     local = chosen.toStdString();
   }
+  // A file of the user's own is replaced by a transfer that cannot be
+  // checked only when the user says so; the private copy of a drawing is
+  // ours to replace.
+  const bool own = kind < kFirstType;
+  auto replaceUnchecked = [&] {
+    if (!own) return true;
+    QApplication::restoreOverrideCursor();
+    const QString q = Q(name) +
+                      QStringLiteral("\nファイルの大きさが分からないため、全部受け取れたか確かめられません。\n") +
+                      Q(local) + QStringLiteral(" を置き換えますか？");
+    const bool yes = hooks_.ask ? hooks_.ask(q)
+                                : QMessageBox::question(this, windowTitle(), q) == QMessageBox::Yes;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return yes;
+  };
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = client_.Download(folder_, name, local);
+  const bool ok = client_.Download(folder_, name, local, listedSize, replaceUnchecked);
   QApplication::restoreOverrideCursor();
+  if (!ok && client_.Failure() == FtpFailure::Unchecked) return;  // the user kept the file
   if (!ok) {
     Message(FailureText(Q(name) + QStringLiteral("\nファイルを受け取れませんでした。"), client_));
     return;

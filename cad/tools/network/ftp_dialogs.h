@@ -37,6 +37,8 @@ struct FtpDialogHooks {
   // Where to save a file of no listed type (proposed: the remote name);
   // empty: cancelled.
   std::function<QString(const QString& proposed)> saveAs;
+  // A Yes/No question (a message box without it); true: Yes.
+  std::function<bool(const QString& text)> ask;
   // The folder that save dialog starts in (the user's drawing folder);
   // empty: the home folder.
   std::string saveFolder;

@@ -21,6 +21,7 @@
 #include "browser/app/viewer_app.h"
 #include "browser/app/pv_plugin_dlg.h"
 #include "browser/app/pv_view.h"
+#include "browser/preview/pv_load.h"
 #include "cad/engine/recording_device.h"
 #include "platform/temp_dir.h"
 #include "tests/browser/app/app_test_main.h"
@@ -136,6 +137,40 @@ TEST_F(PvPaneTest, DetailCaptionsUpToMemoPanes) {
     doc->info1 = "A3";
     auto v = Pane(doc, panes);
     EXPECT_EQ(v->Caption().contains(QStringLiteral(" : A3")), panes <= 4) << panes;
+  }
+}
+
+// A drawing read from a file cut short (as Lumeno7 reads it), or with
+// parts the preview left out, says so in its pane's caption.
+TEST_F(PvPaneTest, APaneSaysWhenItsDrawingIsNotWhole) {
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 3000; ++i) dxf += "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" + std::to_string(i + 1) + "\n21\n5\n";
+  dxf += "0\nENDSEC\n0\nEOF\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* mark;  // in the caption; "" none
+  };
+  const Case cases[] = {
+      {"whole.dxf", dxf, ""},
+      {"half.dxf", dxf.substr(0, dxf.size() / 2), "［不完全: ファイルが途中で切れています］"},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir.Path() / c.name;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    auto doc = std::make_shared<PvDoc>(LoadPreview(path));
+    auto v = Pane(doc);
+    const QString mark = QString::fromUtf8(c.mark);
+    if (mark.isEmpty()) {
+      EXPECT_FALSE(v->Caption().contains(QStringLiteral("［"))) << c.name;
+    } else {
+      EXPECT_TRUE(v->Caption().contains(mark)) << c.name << ": " << v->Caption().toStdString();
+    }
+  }
+  for (const PvShortfall s : {PvShortfall::TooLarge, PvShortfall::PartsLeftOut}) {
+    auto doc = Drawing();
+    doc->shortfall = s;
+    EXPECT_TRUE(Pane(doc)->Caption().endsWith(QString::fromUtf8(PvShortfallText(s))));
   }
 }
 

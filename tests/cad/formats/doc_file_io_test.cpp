@@ -7,12 +7,18 @@
 #include <fstream>
 #include <string>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "cad/formats/auto_save.h"
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/fig_index.h"
 #include "platform/archive.h"
+#include "platform/atomic_file.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/platform/fifo_guard.h"
@@ -395,11 +401,80 @@ TEST_F(DocFileIo, WhatIsNoPlainFileIsNoDrawing) {
     EXPECT_TRUE(mayOpen);
     EXPECT_FALSE(opened);
     ASSERT_EQ(reports.entries.size(), 1u);
-    EXPECT_EQ(reports.entries[0].message, tv::InvalidFormatText());
+    // Said for what it is: a folder, or no regular file.
+    EXPECT_EQ(reports.entries[0].message, fifo ? "通常のファイルではありません。"
+                                               : "この名前はフォルダーです。ファイルではありません。");
     EXPECT_EQ(reports.entries[0].file, path);
     EXPECT_EQ(doc.m_Lines.Count(), 1);  // the drawing stays as it was
     EXPECT_TRUE(app.nextTemplate.empty());
   }
+}
+
+// A save killed part-way (another process, its lock gone with it) leaves
+// its temporary file beside the drawing; opening the drawing removes it,
+// whatever the type.
+TEST_F(DocFileIo, WhatAKilledSaveLeftGoesWhenTheDrawingIsOpened) {
+  for (const char* name : {"a.tvd", "a.dxf", "a.jwc", "a.sfc"}) {
+    SCOPED_TRACE(name);
+    const std::string path = P(name);
+    CDrawDoc doc;
+    ASSERT_TRUE(tv::NewDocument(doc, app));
+    AddLine(doc, 5);
+    ASSERT_TRUE(tv::DoSave(doc, path, false, app));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+      cw::AtomicFile out;
+      const char state = out.Create(path) && out.Write(std::string(100000, 'x')) ? 'w' : 'f';
+      if (::write(ready[1], &state, 1) != 1) ::_exit(3);
+      ::pause();
+      ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(state, 'w');
+    ::kill(saver, SIGKILL);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    const int before = CountFiles(dir.Path());
+    CDrawDoc back;
+    ASSERT_TRUE(tv::OpenDocumentFile(back, path, app));
+    app.lock.Release();
+    EXPECT_EQ(CountFiles(dir.Path()), before - 1);
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      EXPECT_NE(e.path().filename().string().rfind(std::string(".") + name, 0), 0u) << e.path();
+  }
+}
+
+// A drawing and its ".tvb" that became two names of one file (a copy made
+// with links): saves keep the old drawing as the backup and leave nothing
+// beside them.
+TEST_F(DocFileIo, ABackupThatIsTheDrawingsOwnFileIsKept) {
+  const std::string path = P("linked.tvd");
+  const std::string tvb = tv::BackupPathOf(path);
+  SaveDrawing(path, 2);
+  ASSERT_EQ(::link(path.c_str(), tvb.c_str()), 0);
+  const std::string old = Slurp(path);
+  app.keepBackup = 1;
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    CDrawDoc doc;
+    ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+    AddLine(doc, 7 + save);
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(tv::DoSave(doc, path, true, app));
+    app.lock.Release();
+    EXPECT_EQ(CountFiles(dir.Path()), 3);  // linked.tvd, linked.tvb, backup/
+  }
+  CDrawDoc b;
+  ASSERT_TRUE(tv::OpenDocumentFile(b, tvb, app));
+  EXPECT_EQ(b.m_Lines.Count(), 3);  // the drawing before the second save
+  EXPECT_TRUE(reports.entries.empty());
+  EXPECT_NE(Slurp(tvb), old);
 }
 
 TEST_F(DocFileIo, RegistryRows) {

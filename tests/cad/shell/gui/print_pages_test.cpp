@@ -235,7 +235,9 @@ TEST_F(PrintPages, RasterPagePrecision) {
     SCOPED_TRACE(text);
     page.precisionCombo->setEditText(QString::fromLatin1(text));
     EXPECT_EQ(ok, page.OnKillActive());
-    if (ok) EXPECT_EQ(QString::fromLatin1(text).toInt(), page.precision);
+    if (ok) {
+      EXPECT_EQ(QString::fromLatin1(text).toInt(), page.precision);
+    }
   }
 }
 

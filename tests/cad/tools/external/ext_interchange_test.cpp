@@ -498,6 +498,17 @@ TEST(ExtResult, AbsurdNumbersAndLongTextsAreRefusedByLine) {
       {"by 1e300", 2, false},
       {"#nan", 2, false},
       {"LAYSCALE=1,inf", 2, false},
+      // Lines that would add nothing: no radius, no length, a number
+      // written as no number of a result (hexadecimal), too few numbers.
+      {"ci 0 0 -5", 2, false},
+      {"ci 0 0 0", 2, false},
+      {"ci 0 0 1e-300", 2, false},
+      {"ci 0x1p3 0 5", 2, false},
+      {" 0x1p3 0 10 0", 2, false},
+      {" 0 0 0x10 0", 2, false},
+      {" 5 5 5 5", 2, false},
+      {"pt 0x10 0", 2, false},
+      {"ci 0 0", 2, false},
       // Each number fits, the factor and the scale carry it beyond.
       {"by 1e90\r\n 1e20 0 0 0", 3, false},
       {"#1e-95\r\n\r\nci 1e20 0 1", 4, false},

@@ -6,8 +6,10 @@ Serves ROOT read-only to USER; with CERTFILE (certificate and key in one
 PEM file) the control and data connections must use explicit TLS.  Prints
 the chosen port on the first line of stdout.
 
-A file whose name begins with "cut_" is sent only up to its first 20 000
-bytes, then the data connection closes: a transfer that breaks off.
+A file whose name begins with "cut_" (or "nosize_cut_") is sent only up to
+its first 20 000 bytes, then the data connection closes: a transfer that
+breaks off, reported as complete (226).  For a file whose name begins with
+"nosize_" SIZE is not answered (502).
 """
 import logging
 import os
@@ -63,8 +65,15 @@ class Cut(object):
 class CuttingHandler(Handler):
     use_sendfile = False  # the data goes through the producer
 
+    def ftp_SIZE(self, path):
+        if os.path.basename(path).startswith("nosize_"):
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_SIZE(path)
+
     def ftp_RETR(self, file):
-        if not os.path.basename(file).startswith("cut_"):
+        base = os.path.basename(file)
+        if not (base.startswith("cut_") or base.startswith("nosize_cut_")):
             return super().ftp_RETR(file)
         try:
             fd = self.run_as_current_user(self.fs.open, file, "rb")

@@ -412,6 +412,76 @@ TEST_F(FtpServerTest, AFailedDownloadLeavesTheLocalFileAsItWas) {
                                         {"mine.bin", QByteArray("the user's own file")}}));
 }
 
+// A server that does not answer SIZE and closes the data connection early
+// still reports success: the transfer is held against the listing's size,
+// and where no size is known the user's file is replaced only when the
+// user says so.
+TEST_F(FtpServerTest, ATransferOfTheWrongLengthNeverReplacesTheUsersFile) {
+  QByteArray big(40000, 'x');
+  for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  Write("root/b_dir/nosize_cut_big.bin", big);  // 20 000 bytes of it come
+  Write("root/b_dir/nosize_whole.bin", big);
+  Start();
+  const QString keep = dir_.filePath("keep");
+  QDir(dir_.path()).mkpath("keep");
+  const QString target = keep + "/mine.bin";
+  struct Case {
+    const char* remote;
+    long long listed;  // -1: not known
+    int replace;  // the user's answer: -1 not asked for, 0 no, 1 yes
+    bool ok;
+    FtpFailure failure;
+  };
+  const Case cases[] = {
+      {"nosize_cut_big.bin", 40000, -1, false, FtpFailure::Partial},
+      {"nosize_whole.bin", 40000, -1, true, FtpFailure::None},
+      {"nosize_whole.bin", 12345, -1, false, FtpFailure::Partial},
+      {"nosize_cut_big.bin", -1, 0, false, FtpFailure::Unchecked},
+      {"nosize_whole.bin", -1, 1, true, FtpFailure::None},
+  };
+  FtpClient client;
+  ASSERT_TRUE(client.Connect(ParseFtpServer(Server()), "taro", kPassword, FtpOptions{}))
+      << client.LastError();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.remote) + " listed " + std::to_string(c.listed));
+    Write("keep/mine.bin", "the user's own file");
+    int asked = 0;
+    const bool ok = client.Download("/b_dir", c.remote, target.toStdString(), c.listed, [&] {
+      ++asked;
+      return c.replace == 1;
+    });
+    EXPECT_EQ(ok, c.ok) << client.LastError();
+    EXPECT_EQ(client.Failure(), c.failure) << client.LastError();
+    EXPECT_EQ(asked, c.replace < 0 ? 0 : 1);
+    const std::map<QString, QByteArray> expected = {
+        {"mine.bin", c.ok ? big : QByteArray("the user's own file")}};
+    EXPECT_TRUE(FolderFiles(keep) == expected);
+  }
+
+  // Through the dialog, whose listing shows the size: said, the file kept.
+  MemoryPasswordStore passwords;
+  passwords.Write("taro@" + Server(), kPassword);
+  QStringList messages;
+  FtpDialogHooks hooks;
+  hooks.message = [&](const QString& t) { messages << t; };
+  hooks.ask = [&](const QString& t) {
+    messages << t;
+    return true;
+  };
+  hooks.saveAs = [&](const QString&) { return target; };
+  CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
+  dlg.ChooseServer(1);
+  dlg.ListFolder("/b_dir");
+  Write("keep/mine.bin", "the user's own file");
+  dlg.findChild<QLineEdit*>("1393")->setText("nosize_cut_big.bin");
+  dlg.OnOpen();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], QStringLiteral("nosize_cut_big.bin\nファイルを受け取れませんでした。\n"
+                                        "転送が途中で終わりました。"));
+  EXPECT_TRUE(FolderFiles(keep) == (std::map<QString, QByteArray>{
+                                        {"mine.bin", QByteArray("the user's own file")}}));
+}
+
 TEST_F(FtpServerTest, AnotherFileIsSavedFromTheUsersFolder) {
   Start();
   QDir(dir_.path()).mkpath("drawings");
