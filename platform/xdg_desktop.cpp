@@ -452,6 +452,32 @@ std::string MimeAppsDefault(std::string_view text, std::string_view mime) {
   return {};
 }
 
+std::string MimeAppsRemoveEverywhere(std::string_view text, std::string_view desktopId) {
+  if (!IsDesktopId(desktopId)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  bool inLists = false;
+  for (std::string_view line : SplitLines(text)) {
+    if (auto g = GroupOf(line)) {
+      inLists = *g == "Default Applications" || *g == "Added Associations" || *g == "Removed Associations";
+    } else if (inLists) {
+      auto kv = KeyValueOf(line);
+      if (kv) {
+        std::vector<std::string> list = SplitList(kv->second);
+        const size_t before = list.size();
+        Erase(list, desktopId);
+        if (list.size() != before) {
+          if (!list.empty()) AddLine(&out, kv->first, JoinList(list));
+          continue;
+        }
+      }
+    }
+    out.append(line);
+    out.push_back('\n');
+  }
+  return out;
+}
+
 WriteResult WriteFileIfChanged(const fs::path& file, std::string_view content, unsigned mode) {
   std::error_code ec;
   if (auto old = ReadWholeFile(file); old && *old == content) {
@@ -485,6 +511,21 @@ WriteResult RemoveHandler(std::string_view mime, std::string_view desktopId) {
   auto old = ReadWholeFile(file);
   if (!old) return WriteResult::Unchanged;
   std::string now = MimeAppsRemove(*old, mime, desktopId);
+  if (now == *old) return WriteResult::Unchanged;
+  return WriteFileIfChanged(file, now, 0644);
+}
+
+WriteResult SetDefaultHandlerIfNone(std::string_view mime, std::string_view desktopId) {
+  const fs::path file = ConfigHome() / "mimeapps.list";
+  if (!MimeAppsDefault(ReadWholeFile(file).value_or(std::string()), mime).empty()) return WriteResult::Unchanged;
+  return SetDefaultHandler(mime, desktopId);
+}
+
+WriteResult RemoveHandlerEverywhere(std::string_view desktopId) {
+  const fs::path file = ConfigHome() / "mimeapps.list";
+  auto old = ReadWholeFile(file);
+  if (!old) return WriteResult::Unchanged;
+  std::string now = MimeAppsRemoveEverywhere(*old, desktopId);
   if (now == *old) return WriteResult::Unchanged;
   return WriteFileIfChanged(file, now, 0644);
 }

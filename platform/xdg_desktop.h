@@ -113,6 +113,16 @@ std::string MimeAppsRemove(std::string_view text, std::string_view mime,
 // The first entry of the "[Default Applications]" list of mime; empty when
 // none.
 std::string MimeAppsDefault(std::string_view text, std::string_view mime);
+// The text with desktopId taken off every list of the default, added and
+// removed associations (a key whose list becomes empty is removed).
+std::string MimeAppsRemoveEverywhere(std::string_view text, std::string_view desktopId);
+
+// The type the `file` tool gives a compound file it cannot name further,
+// the family's compound drawings (.tvd, .tvb) among them.  The desktop's
+// generic opener (xdg-open and xdg-mime without a desktop environment and
+// without the `mimetype` tool) knows a file by what `file` says, not by
+// the shared MIME database's globs.
+inline constexpr std::string_view kUnnamedCompoundFileType = "application/vnd.ms-office";
 
 // --- writing -----------------------------------------------------------------
 enum class WriteResult { Unchanged, Written, Failed };
@@ -129,6 +139,11 @@ bool RemoveFileIfPresent(const std::filesystem::path& file);
 // Unchanged when the file already says so.
 WriteResult SetDefaultHandler(std::string_view mime, std::string_view desktopId);
 WriteResult RemoveHandler(std::string_view mime, std::string_view desktopId);
+// Makes desktopId the default handler of mime in ConfigHome()/mimeapps.list
+// unless that file names a default for mime already.
+WriteResult SetDefaultHandlerIfNone(std::string_view mime, std::string_view desktopId);
+// Takes desktopId off every list of ConfigHome()/mimeapps.list.
+WriteResult RemoveHandlerEverywhere(std::string_view desktopId);
 
 // Runs a program (absolute path or a name looked up in PATH) with the
 // arguments, no shell, and waits: its exit code, or -1 when it could not

@@ -32,11 +32,18 @@ namespace lm {
 bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::function<void()> failed) {
   const std::string noDot = FsExtensionNoDotLower(path.toStdString());
   const std::string ext = noDot.empty() ? std::string() : "." + noDot;
+  bool drawing = false;
+  for (const tabEXTKIND& row : s.types)
+    if (!ext.empty() && row.cadOpens && row.ext == ext) drawing = true;
+  // The family's drawings go to the family's own drawing program: the
+  // desktop may know the type by another name (a compound file) or have
+  // no program for it at all.
+  if (drawing && !s.familyCadExe.empty())
+    return QProcess::startDetached(QString::fromStdString(s.familyCadExe), {path});
   std::string program;
   const bool desktop = !ext.empty() && AssocLookup().GetAssociatedProgram(ext, program);
-  if (!desktop && !s.cadExe.empty())
-    for (const tabEXTKIND& row : s.types)
-      if (row.cadOpens && row.ext == ext) return QProcess::startDetached(QString::fromStdString(s.cadExe), {path});
+  if (!desktop && drawing && !s.cadExe.empty())
+    return QProcess::startDetached(QString::fromStdString(s.cadExe), {path});
   return cw::launcher::OpenWithDesktop(path, std::move(failed));
 }
 

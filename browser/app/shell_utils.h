@@ -19,10 +19,11 @@ namespace lm {
 
 struct ViewerSettings;
 
-// Opens a file as Enter or a double-click does: with the desktop's program
-// for its type; a type the drawing program opens and the desktop does not
-// goes to the drawing program (cadExe).  false when nothing could be
-// started; failed is called later when the desktop's opener fails.
+// Opens a file as Enter or a double-click does.  A type the drawing program
+// opens goes to the family's drawing program (familyCadExe) when there is
+// one, else to the desktop's program for it, else to cadExe; any other
+// type to the desktop's program.  false when nothing could be started;
+// failed is called later when the desktop's opener fails.
 bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::function<void()> failed);
 
 // A window's frame (title bar and borders included) moved into the

@@ -236,6 +236,7 @@ void LoadSettings(ViewerSettings& s, const cw::Profile& p, const cw::Profile* ca
   // desktop has none for them.
   if (const std::string own = env.familyCad ? env.familyCad() : std::string(); !own.empty()) {
     s.cadExe = own;
+    s.familyCadExe = own;
     for (int i = 0; i < s.typeCount; ++i)
       if (s.types[i].cadOpens && !s.types[i].associated) s.types[i].associated = all.associated = 1;
   }

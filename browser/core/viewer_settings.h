@@ -92,6 +92,9 @@ struct ViewerSettings {
   // Programs of the drawing family: Tevara7 of the family (LoadEnv), else
   // the associations; Quonz and Wistan from the associations.
   std::string cadExe, quonzExe, wistanExe;
+  // Tevara7 of the family (LoadEnv's familyCad); empty when there is none.
+  // The family's drawing types open with it whatever the desktop says.
+  std::string familyCadExe;
   bool cadExists = false;
   bool openWithProgram = false, openInCad = false;
 };

@@ -37,6 +37,10 @@ fs::path PackageFile(std::string_view ext) {
   return xdg::MimeFolder() / "packages" / ("calderwyn-" + std::string(ext.substr(1)) + ".xml");
 }
 
+// The family's drawings kept in compound files: the desktop's generic
+// opener knows them only as compound files (xdg::kUnnamedCompoundFileType).
+bool CompoundDrawing(std::string_view ext) { return ext == ".tvd" || ext == ".tvb"; }
+
 bool OwnType(std::string_view ext) {
   return MimeTypeForExtension(ext).rfind("application/x-tevara-", 0) == 0;
 }
@@ -204,6 +208,12 @@ bool AssocRegisterExtension(std::string_view description, std::string_view ext, 
   if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
   if (!WriteTevaraEntry(programFolder, types)) return false;
   if (xdg::SetDefaultHandler(type, kTevaraEntry) == WriteResult::Failed) return false;
+  // Where the desktop asks `file` what a file is, a drawing is a compound
+  // file by another name: Tevara7 opens those unless the user chose another
+  // program for them.
+  if (CompoundDrawing(ext) &&
+      xdg::SetDefaultHandlerIfNone(xdg::kUnnamedCompoundFileType, kTevaraEntry) == WriteResult::Failed)
+    return false;
   if (dbChanged && !xdg::UpdateMimeDatabase()) return false;
   xdg::UpdateDesktopDatabase();
   return true;
@@ -217,6 +227,12 @@ bool AssocUnregisterExtension(std::string_view ext, const fs::path& programFolde
   if (!listed && !removedPackage) return false;
   if (listed && !WriteTevaraEntry(programFolder, types)) return false;
   if (xdg::RemoveHandler(type, kTevaraEntry) == WriteResult::Failed) return false;
+  if (CompoundDrawing(ext) &&
+      std::none_of(types.begin(), types.end(), [](const std::string& t) {
+        return t == MimeTypeForExtension(".tvd") || t == MimeTypeForExtension(".tvb");
+      }) &&
+      xdg::RemoveHandler(xdg::kUnnamedCompoundFileType, kTevaraEntry) == WriteResult::Failed)
+    return false;
   if (removedPackage) xdg::UpdateMimeDatabase();
   xdg::UpdateDesktopDatabase();
   return true;

@@ -371,15 +371,57 @@ void SetupCopyOldUserFiles(const fs::path& folder) {
   }
 }
 
-int SetupUninstall(const std::function<void()>& closeLauncher) {
+namespace {
+
+// The program an entry starts: the first word of its Exec line (quotes
+// taken off); empty when it has none.
+fs::path EntryProgram(const fs::path& file, std::string_view group) {
+  auto text = ReadWholeFile(file);
+  if (!text) return {};
+  auto exec = xdg::ReadDesktopKey(*text, group, "Exec");
+  if (!exec) return {};
+  std::string_view e = *exec;
+  while (!e.empty() && e.front() == ' ') e.remove_prefix(1);
+  std::string word;
+  if (!e.empty() && e.front() == '"') {
+    for (size_t i = 1; i < e.size() && e[i] != '"'; ++i) {
+      if (e[i] == '\\' && i + 1 < e.size()) ++i;
+      word.push_back(e[i]);
+    }
+  } else {
+    word = std::string(e.substr(0, e.find(' ')));
+  }
+  return fs::path(word);
+}
+
+bool Inside(const fs::path& file, const fs::path& folder) {
+  if (folder.empty()) return false;
+  const fs::path rel = file.lexically_normal().lexically_relative(folder.lexically_normal());
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+}  // namespace
+
+UninstallResult Uninstall(const std::function<void()>& closeLauncher) {
+  UninstallResult result;
   IniDocument doc(IniFlavor::Profile);
   fs::path manifest = ManifestFile();
-  if (!doc.Load(manifest)) return 0;
+  if (!doc.Load(manifest)) return result;
+  const fs::path installation = ReadPreviousInstall().folder;
   // A launcher left running would outlive its deleted program.
   std::error_code present;
   if (closeLauncher && fs::is_regular_file(manifest, present)) closeLauncher();
-  int kept = 0;
   std::set<fs::path> folders;
+  auto remove = [&](const fs::path& p) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(p, ec))) return true;
+    if (fs::remove(p, ec) && !ec) {
+      folders.insert(p.parent_path());
+      return true;
+    }
+    result.failed.push_back(p.string() + " (" + (ec ? ec.message() : std::string("removal refused")) + ")");
+    return false;
+  };
   for (const auto& k : doc.KeyNames("Files")) {
     std::string v = doc.Get("Files", k).value_or("");
     if (v.size() <= 33 || v[32] != ' ') continue;
@@ -387,30 +429,74 @@ int SetupUninstall(const std::function<void()>& closeLauncher) {
     if (!p.is_absolute()) continue;
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(p, ec))) continue;
-    if (FileHash(p) != v.substr(0, 32)) {
-      ++kept;
+    // The family's registrations are taken back below whatever they hold
+    // now (the programs rewrite them when they start); a file of the
+    // installation the user changed stays.
+    const bool registration = !installation.empty() && !Inside(p, installation);
+    if (!registration && FileHash(p) != v.substr(0, 32)) {
+      result.kept.push_back(p);
       continue;
     }
-    fs::remove(p, ec);
-    folders.insert(p.parent_path());
+    if (!registration) remove(p);
   }
-  std::string type = MimeTypeForExtension(kOwnExtension);
-  xdg::RemoveHandler(type, kTevaraEntry);
+
+  // The entries of this installation, whoever wrote them last: an entry
+  // goes when its program lies in the installation or no longer exists.
+  auto ours = [&](const fs::path& entry, std::string_view group) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(entry, ec))) return false;
+    const fs::path program = EntryProgram(entry, group);
+    return program.empty() || !program.is_absolute() || Inside(program, installation) || !fs::exists(program, ec);
+  };
+  bool tevaraEntryGone = true;
+  for (std::string_view id : {kTevaraEntry, kLumenoEntry, kOrvixEntry, kHalvionEntry}) {
+    const fs::path entry = xdg::ApplicationsFolder() / std::string(id);
+    std::error_code ec;
+    if (ours(entry, "Desktop Entry")) {
+      if (remove(entry)) xdg::RemoveHandlerEverywhere(id);
+    } else if (fs::exists(entry, ec) && id == kTevaraEntry) {
+      tevaraEntryGone = false;
+    }
+  }
+  {
+    const fs::path autostart = xdg::AutostartFolder() / std::string(kHalvionEntry);
+    if (ours(autostart, "Desktop Entry")) remove(autostart);
+    const fs::path service = xdg::DataHome() / "dbus-1" / "services" / "Tevara.Document.service";
+    if (ours(service, "D-BUS Service")) remove(service);
+  }
+  // The file types and icons go with the last entry of the family that
+  // used them; another installation's Tevara7 writes them again when it
+  // starts.
+  bool packagesRemoved = false;
+  if (tevaraEntryGone) {
+    std::error_code ec;
+    std::vector<fs::path> packages;
+    for (const auto& e : fs::directory_iterator(xdg::MimeFolder() / "packages", ec)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind("calderwyn-", 0) == 0 && e.path().extension() == ".xml") packages.push_back(e.path());
+    }
+    for (const fs::path& p : packages) packagesRemoved = remove(p) || packagesRemoved;
+    for (const FamilyIcon& icon : FamilyIcons()) remove(UserIconFile(icon.name));
+    xdg::RemoveHandlerEverywhere(kTevaraEntry);
+  }
+
   std::error_code ec;
   // A per-user MIME folder without packages holds only the generated
   // database, which would now describe nothing: it goes with its folder.
   fs::path mime = xdg::MimeFolder();
-  if (fs::is_directory(mime, ec) && (!fs::exists(mime / "packages", ec) || fs::is_empty(mime / "packages", ec)))
+  if (fs::is_directory(mime, ec) && (!fs::exists(mime / "packages", ec) || fs::is_empty(mime / "packages", ec))) {
     fs::remove_all(mime, ec);
-  else
+    if (ec) result.failed.push_back(mime.string() + " (" + ec.message() + ")");
+  } else if (packagesRemoved) {
     xdg::UpdateMimeDatabase();
+  }
   xdg::UpdateDesktopDatabase();
   fs::path cache = xdg::ApplicationsFolder() / "mimeinfo.cache";
   if (fs::exists(cache, ec)) {
     bool onlyCache = true;
     for (const auto& e : fs::directory_iterator(xdg::ApplicationsFolder(), ec))
       if (e.path().filename() != "mimeinfo.cache") onlyCache = false;
-    if (onlyCache) fs::remove(cache, ec);
+    if (onlyCache) remove(cache);
   }
   // mimeapps.list left with nothing but group headers was ours alone.
   fs::path apps = xdg::ConfigHome() / "mimeapps.list";
@@ -425,27 +511,62 @@ int SetupUninstall(const std::function<void()>& closeLauncher) {
       if (nl == std::string::npos) break;
       pos = nl + 1;
     }
-    if (onlyHeaders) fs::remove(apps, ec);
+    if (onlyHeaders) remove(apps);
   }
   folders.insert(mime.parent_path());
   folders.insert(apps.parent_path());
-  fs::remove(manifest, ec);
+  remove(manifest);
   folders.insert(manifest.parent_path());
   folders.insert(manifest.parent_path().parent_path());
   folders.insert(xdg::AutostartFolder());
   folders.insert(xdg::ApplicationsFolder());
+  folders.insert(xdg::DataHome() / "dbus-1" / "services");
+  folders.insert(UserIconFile("x").parent_path());
+  if (!installation.empty()) folders.insert(installation);
   // Empty folders go, deepest first, up to the first one still in use.
   std::vector<fs::path> order(folders.begin(), folders.end());
   std::sort(order.begin(), order.end(), [](const fs::path& a, const fs::path& b) {
     return a.string().size() > b.string().size();
   });
   for (fs::path f : order) {
-    while (f.has_relative_path() && f != Home() && fs::is_empty(f, ec) && !ec) {
+    while (f.has_relative_path() && f != Home() && fs::is_directory(f, ec) && fs::is_empty(f, ec) && !ec) {
       if (!fs::remove(f, ec)) break;
       f = f.parent_path();
     }
   }
-  return kept;
+  if (!installation.empty() && fs::exists(installation, ec)) result.folderLeft = installation;
+  return result;
+}
+
+int SetupUninstall(const std::function<void()>& closeLauncher) {
+  const UninstallResult r = Uninstall(closeLauncher);
+  return static_cast<int>(r.kept.size() + r.failed.size());
+}
+
+std::string UninstallReportText(const UninstallResult& r) {
+  std::string out;
+  if (r.failed.empty()) out += "Tevara7 をアンインストールしました。\n";
+  else out += "Tevara7 をアンインストールしましたが、削除できないものがありました。\n";
+  if (!r.kept.empty()) {
+    out += "\n変更されていたため残したファイル:\n";
+    for (const fs::path& p : r.kept) out += "  " + p.string() + "\n";
+  }
+  if (!r.failed.empty()) {
+    out += "\n削除できなかったもの:\n";
+    for (const std::string& f : r.failed) out += "  " + f + "\n";
+  }
+  if (!r.folderLeft.empty()) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(r.folderLeft, ec), end; !ec && it != end; it.increment(ec))
+      if (!it->is_directory(ec)) left.push_back(it->path().string());
+    std::sort(left.begin(), left.end());
+    out += "\nインストール先のフォルダーに残ったもの (" + r.folderLeft.string() + "):\n";
+    const size_t shown = std::min<size_t>(left.size(), 20);
+    for (size_t i = 0; i < shown; ++i) out += "  " + left[i] + "\n";
+    if (left.size() > shown) out += "  ほか " + std::to_string(left.size() - shown) + " 個\n";
+  }
+  return out;
 }
 
 }  // namespace cw::setup

@@ -103,10 +103,30 @@ bool SetupMigrateSettings(const std::filesystem::path& profileFolder);
 // "/r" into folder.
 void SetupCopyOldUserFiles(const std::filesystem::path& folder);
 
+// What an uninstall left behind.
+struct UninstallResult {
+  // Files of the installation the user changed (a template, the word
+  // list): kept on purpose.
+  std::vector<std::filesystem::path> kept;
+  // What could not be removed, one line each: the path and why.
+  std::vector<std::string> failed;
+  // The installation folder when something is still in it.
+  std::filesystem::path folderLeft;
+};
+
 // "Uninst /r": ends a running Halvion7 (closeLauncher, before anything is
 // removed), then removes the files the manifest lists whose content is
-// unchanged, the folders left empty, the file types and the manifest.
-// The number of files kept because they changed.
+// unchanged, and everything the family registered on the desktop for this
+// installation, whichever program wrote it last: the programs' entries and
+// Halvion7's start-up entry, the automation service's activation file, the
+// family's MIME packages and icons and its lines in mimeapps.list; then the
+// folders left empty and the manifest.  Entries whose program lies outside
+// the installation and still exists (another installation's) stay.
+UninstallResult Uninstall(const std::function<void()>& closeLauncher = {});
+// The same; the number of things left (kept and failed).
 int SetupUninstall(const std::function<void()>& closeLauncher = {});
+// What the uninstaller says when it ends (UTF-8 lines): that it is done,
+// the files it kept and what it could not remove.
+std::string UninstallReportText(const UninstallResult& result);
 
 }  // namespace cw::setup

@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 #include "platform/xdg_desktop.h"
+#include "setup/common/assoc.h"
 
 namespace fs = std::filesystem;
 using namespace cw::setup;
@@ -109,8 +110,7 @@ TEST(Setup, InstallUpgradeAndUninstall) {
   std::vector<fs::path> started;
   SetupHooks hooks{[&](const std::string& m) { errors.push_back(m); },
                    [&](const std::string& q) { questions.push_back(q); return true; },
-                   [&](const fs::path& p) { started.push_back(p); },
-                   {}};
+                   [&](const fs::path& p) { started.push_back(p); }, {}};
   {
     Installer in(pkg, "7.00", hooks);
     EXPECT_FALSE(in.Upgrade());
@@ -214,4 +214,42 @@ TEST(Setup, Migration) {
   cw::Profile("Tevara6", folder).WriteString("Papers", "New", "1");
   EXPECT_FALSE(SetupMigrateSettings(folder));
   EXPECT_FALSE(cw::Profile("Tevara7", folder).HasValue("Papers", "New"));
+}
+
+// What the uninstaller leaves it says: a file of the installation the user
+// changed is kept and named, something that cannot be removed is named with
+// its reason; an entry of another installation whose program exists stays,
+// and its types with it.
+TEST(Setup, UninstallSaysWhatItKeptAndCouldNotRemove) {
+  PrivateHome h;
+  fs::path pkg = MakePackage(h.dir.Path() / "pkg");
+  SetupHooks hooks{[](const std::string& m) { ADD_FAILURE() << m; }, [](const std::string&) { return false; },
+                   [](const fs::path&) {}, {}};
+  Installer in(pkg, "7.00", hooks);
+  const fs::path folder = in.Folder();
+  while (in.Step()) {
+  }
+  Put(folder / "File" / "Word.txt", "the user's words");
+  // Where the automation service's file should be, a folder with something
+  // in it: it cannot be removed as a file.
+  const fs::path service = h.HomeDir() / ".local/share/dbus-1/services/Tevara.Document.service";
+  Put(service / "inside", "x");
+  // Orvix7's entry names a program of another installation that exists.
+  const fs::path other = h.dir.Path() / "elsewhere" / "Orvix7";
+  Put(other, "#!/bin/sh\n", 0755);
+  const fs::path orvixEntry = cw::xdg::ApplicationsFolder() / "calderwyn-orvix7.desktop";
+  Put(orvixEntry, ProgramEntryText("Orvix7", other.parent_path()));
+
+  const UninstallResult r = Uninstall();
+  EXPECT_EQ(r.kept, std::vector<fs::path>{folder / "File" / "Word.txt"});
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_EQ(r.failed[0].rfind(service.string() + " (", 0), 0u) << r.failed[0];
+  EXPECT_EQ(r.folderLeft, folder);
+  EXPECT_TRUE(fs::exists(orvixEntry));
+  EXPECT_FALSE(fs::exists(cw::xdg::ApplicationsFolder() / "calderwyn-tevara7.desktop"));
+  EXPECT_FALSE(fs::exists(folder / "Program" / "Tevara7"));
+  const std::string text = UninstallReportText(r);
+  for (const std::string& said : {std::string("削除できないものがありました"), (folder / "File" / "Word.txt").string(),
+                                  service.string(), std::string("インストール先のフォルダーに残ったもの")})
+    EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
 }

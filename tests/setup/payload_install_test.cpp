@@ -6,9 +6,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -150,6 +153,79 @@ TEST_F(PayloadInstall, SetupInstallsItWithoutAnError) {
   EXPECT_EQ(SetupUninstall(), 0);
   EXPECT_FALSE(fs::exists(folder / "Program/help/index.html"));
   EXPECT_FALSE(fs::exists(folder / "Program/Tevara7"));
+}
+
+// Runs a program with its arguments, its standard output into a file,
+// waiting at most seconds: its exit status (-1 when it could not be run,
+// ended by a signal or had to be killed) and what it printed.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+ProgramRun RunWithDeadline(const std::vector<std::string>& args, const fs::path& outFile, int seconds) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  ::posix_spawn_file_actions_init(&files);
+  ::posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&files);
+  ProgramRun run;
+  if (spawned != 0) return run;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  } else if (done == pid && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  run.out = cw::ReadWholeFile(outFile).value_or("");
+  return run;
+}
+
+// Install, start the installed Tevara7 once (it writes its registrations
+// again, its own way: the entry, the automation service's activation file,
+// the MIME packages of its types), then "Uninst /r" as a program: it ends
+// with 0, says so, and nothing of the family is left in the home but the
+// settings.
+TEST_F(PayloadInstall, UninstallAfterTevara7RanLeavesNothingOfTheFamily) {
+  ASSERT_EQ(status_, 0);
+  const fs::path root = dir_->Path() / "ran-once";
+  ScratchHome scratch(root);
+  SetupHooks hooks{[](const std::string& m) { ADD_FAILURE() << m; }, [](const std::string&) { return false; },
+                   [](const fs::path&) {}, {}};
+  Installer in(payload_, "7.00", hooks);
+  const fs::path folder = in.Folder();
+  while (in.Step()) {
+  }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-bus").string()).c_str(), 1);
+  const ProgramRun tevara = RunWithDeadline({(folder / "Program/Tevara7").string(), "-quit-after-start"},
+                                            root / "tevara7.out", 90);
+  EXPECT_EQ(tevara.status, 0);
+  const fs::path home = scratch.home;
+  ASSERT_TRUE(fs::exists(home / ".local/share/dbus-1/services/Tevara.Document.service"));
+  ASSERT_TRUE(fs::exists(home / ".local/share/mime/packages/calderwyn-nvd.xml"));
+
+  const ProgramRun uninst = RunWithDeadline({(folder / "Uninst").string(), "/r"}, root / "uninst.out", 60);
+  EXPECT_EQ(uninst.status, 0) << uninst.out;
+  EXPECT_NE(uninst.out.find("Tevara7 をアンインストールしました。"), std::string::npos) << uninst.out;
+  std::vector<std::string> left;
+  for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = it->path().lexically_relative(home).string();
+    // The user's settings and the toolkit's caches stay.
+    if (rel == ".config" || rel.rfind(".config/CW", 0) == 0 || rel.rfind(".cache", 0) == 0) continue;
+    left.push_back(rel);
+  }
+  for (const std::string& l : left) ADD_FAILURE() << "left: " << l;
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace payload_install_test

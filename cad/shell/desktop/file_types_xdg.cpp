@@ -307,6 +307,11 @@ FileTypeRegistration RegisterExtraFileTypes(const fs::path& program) {
     if (d == cw::xdg::WriteResult::Failed) r.ok = false;
     if (d == cw::xdg::WriteResult::Written) ++r.filesWritten;
   }
+  // The desktop's generic opener asks `file`, which knows the drawings only
+  // as compound files: they open here unless the user chose otherwise.
+  const auto c = cw::xdg::SetDefaultHandlerIfNone(cw::xdg::kUnnamedCompoundFileType, kTevaraDesktopId);
+  if (c == cw::xdg::WriteResult::Failed) r.ok = false;
+  if (c == cw::xdg::WriteResult::Written) ++r.filesWritten;
   return r;
 }
 
@@ -316,6 +321,7 @@ void UnregisterFileTypes() {
     if (cw::xdg::RemoveFileIfPresent(PackageFile(t))) packages = true;
     if (t.openCommand) cw::xdg::RemoveHandler(TevaraMimeType(t.extension), kTevaraDesktopId);
   }
+  cw::xdg::RemoveHandler(cw::xdg::kUnnamedCompoundFileType, kTevaraDesktopId);
   if (packages) cw::xdg::UpdateMimeDatabase();
   if (cw::xdg::RemoveFileIfPresent(cw::xdg::ApplicationsFolder() / kTevaraDesktopId))
     cw::xdg::UpdateDesktopDatabase();

@@ -1,22 +1,10 @@
 #include "cad/shell/frame/usage.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string_view>
+#include "platform/usage_switch.h"
 
 namespace tv {
 
-bool AsksForUsage(const std::vector<std::string>& args) {
-  return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-    std::string_view a = arg;
-    // A switch begins with '-' or "--"; a '/' begins a path here.
-    if (a.size() < 2 || a[0] != '-') return false;
-    a.remove_prefix(a.size() > 2 && a[1] == '-' ? 2 : 1);
-    std::string lower(a);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "help" || lower == "h" || lower == "?";
-  });
-}
+bool AsksForUsage(const std::vector<std::string>& args) { return cw::AsksForUsage(args); }
 
 const char* UsageText() {
   return "使い方: Tevara7 [スイッチ...] [ファイル]\n"
