@@ -60,7 +60,9 @@ TEST(DivideDlg, RefusesStandardGrids) {
     d.accept();
     EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted) << c.x << "x" << c.y;
     EXPECT_EQ(msg.isEmpty(), c.accepted);
-    if (!c.accepted) EXPECT_EQ(msg, QStringLiteral("標準の分割数以外を入力して下さい。"));
+    if (!c.accepted) {
+      EXPECT_EQ(msg, QStringLiteral("標準の分割数以外を入力して下さい。"));
+    }
   }
   CDivideDlg d(6, 6);
   d.XBox()->setValue(0);

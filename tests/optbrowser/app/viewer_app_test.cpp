@@ -774,7 +774,9 @@ class OrvixPrintTest : public OrvixAppTest {
     const QRegularExpression row("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$");
     for (const QString& line : list.split('\n')) {
       const QRegularExpressionMatch m = row.match(line);
-      if (m.hasMatch()) EXPECT_EQ(m.captured(1), "yes") << line.toStdString();
+      if (m.hasMatch()) {
+        EXPECT_EQ(m.captured(1), "yes") << line.toStdString();
+      }
     }
     std::vector<std::string> texts;
     for (int k = 1; k <= *pages; ++k) {
