@@ -39,6 +39,7 @@
 #include "browser/core/archive.h"
 #include "browser/core/dialog_rules.h"
 #include "launcher/family_programs.h"
+#include "launcher/help_window.h"
 
 namespace lm {
 namespace {
@@ -760,23 +761,21 @@ bool CMainFrame::OnOptions() {
 }
 
 QString CMainFrame::HelpFolder() const {
+  if (!helpFolder.isEmpty()) return helpFolder;
   return QCoreApplication::applicationDirPath() + QStringLiteral("/help-lumeno");
 }
 
 void CMainFrame::WinHelpInternal(unsigned data) {
   std::string page = HelpPagePath(HelpFolder().toStdString(), HelpTopicOf(data));
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
-  // No browser (or none that takes the page) is said in a message that
-  // names the help file, also when the desktop's opener finds it out late.
-  const QString text = QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + url.toLocalFile();
-  QPointer<CMainFrame> self(this);
-  auto failed = [self, text] {
-    if (self && self->app_.showMessage) self->app_.showMessage(text);
-  };
+  // The pages show in the program's own help window; a page that is not
+  // there is said in a message that names the help file.
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool started = openUrl ? openUrl(url) : cw::launcher::OpenWithDesktop(url.toLocalFile(), failed);
+  const bool shown = openUrl ? openUrl(url)
+                             : cw::launcher::ShowHelpPage(url.toLocalFile(), QStringLiteral("Lumeno7 ヘルプ"));
   QApplication::restoreOverrideCursor();
-  if (!started) failed();
+  if (!shown && app_.showMessage)
+    app_.showMessage(QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + url.toLocalFile());
 }
 
 void CMainFrame::SaveWorkspace() {

@@ -72,10 +72,13 @@ class CMainFrame : public QMainWindow {
   bool OnOptions();
 
   // Help: opens the page of a help id (the frame's own id 0x20080 gives the
-  // contents page); the page opens with openUrl.
+  // contents page) in the program's help window, or through openUrl when
+  // set (tests).
   void WinHelpInternal(unsigned data);
   std::function<bool(const QUrl&)> openUrl;
+  // The help folder: helpFolder when set, else help-lumeno beside the program.
   QString HelpFolder() const;
+  QString helpFolder;
 
   // Saves the bars' and window layout to the profile's "Workspace".
   void SaveWorkspace();

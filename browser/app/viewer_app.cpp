@@ -33,6 +33,7 @@
 #include "launcher/family_programs.h"
 #include "launcher/peer_server.h"
 #include "launcher/qt_translations.h"
+#include "launcher/label_buddies.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
 #include "browser/core/dialog_rules.h"
@@ -61,6 +62,9 @@ CFolderView* CViewerApp::FolderView() { return frame_ ? frame_->FolderView() : n
 bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   // The buttons of every message box read in Japanese, like the family's.
   cw::launcher::InstallJapaneseButtonTexts(*QCoreApplication::instance());
+  // The mnemonic of every label moves the focus to its control.
+  if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    cw::launcher::InstallLabelBuddies(*gui);
   // Shift at start: forget the layout of bars and windows, keep every setting.
   if (shiftHeld) profile_->DeleteSection("Workspace");
   temp_.Create("LMN");

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Writes Tevara7's help pages from the resource data.
 
-    gen_help.py <data folder> <output folder>
+    gen_help.py <data folder> <output folder> <getting-started page>
 
 Output: index.html (the contents: the main menu's commands by pop-up),
-keys.html (the accelerator keys and the key commands), and topics/<id>.html,
-one page per command id, which the program opens for a command's help id.
-Pages are UTF-8 HTML; nothing but the data folder is read.
+keys.html (the accelerator keys and the key commands), getting-started.html
+(the first steps, written by hand: its body with {{<command id>}} marks for
+links to command pages), and topics/<id>.html, one page per command id,
+which the program opens for a command's help id.  A command's page holds
+its own texts from the tables: name, status text and tip, menu, prompts in
+order, the controls of its option strip and its keys.  Pages are UTF-8
+HTML; nothing but the data folder and the getting-started page is read.
 """
 import html
 import os
+import re
 import sys
 
 STYLE = """<style>
@@ -21,8 +26,8 @@ th { background: #eee; text-align: left; } .id { color: #777; font-size: 0.85em;
 
 
 def page(title, body, up=""):
-    nav = ('<p><a href="%sindex.html">目次</a> | <a href="%skeys.html">キー操作</a></p>'
-           % (up, up))
+    nav = ('<p><a href="%sindex.html">目次</a> | <a href="%sgetting-started.html">はじめに</a>'
+           ' | <a href="%skeys.html">キー操作</a></p>' % (up, up, up))
     return ('<!DOCTYPE html>\n<html lang="ja"><head><meta charset="utf-8">'
             '<title>%s - Tevara7 ヘルプ</title>%s</head><body>%s<h1>%s</h1>%s</body></html>\n'
             % (html.escape(title), STYLE, nav, html.escape(title), body))
@@ -60,14 +65,66 @@ def read_commands(path):
             cells = line.rstrip("\n").split("\t")
             if len(cells) < 4 or not cells[0].isdigit():
                 continue
-            status, _, tip = cells[3].partition("\\n")
+            texts = cells[3].split("\\n")
+            status = texts[0]
             cmds[int(cells[0])] = {
                 "name": cells[1],
                 "menu": "" if cells[2] == "-" else cells[2],
                 "status": status if status != "-" else "",
-                "tip": tip,
+                "tip": texts[1] if len(texts) > 1 else "",
+                "strip": int(cells[5]) if len(cells) > 5 and cells[5].isdigit() else 0,
+                "prompt": int(cells[6]) if len(cells) > 6 and cells[6].isdigit() else 0,
             }
     return cmds
+
+
+def read_strings(path):
+    table = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            cells = line.rstrip("\n").split("\t")
+            if len(cells) >= 2 and cells[0].isdigit():
+                table[int(cells[0])] = cells[1]
+    return table
+
+
+def read_strips(path):
+    """{template id: [(kind, caption)]} in tab order."""
+    strips, current = {}, None
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            words = raw.strip().split(" ", 3)
+            if words[0] == "STRIP" and len(words) > 1:
+                current = strips.setdefault(int(words[1]), [])
+            elif words[0] == "CONTROL" and current is not None and len(words) == 4:
+                m = re.match(r'"([^"]*)"', words[3])
+                current.append((words[1], m.group(1) if m else ""))
+    return strips
+
+
+TAG = re.compile(r"^\[([^\]]*)\]")
+
+
+def prompts_of(first, strings):
+    """The command's prompts in order: its first prompt, then the prompts
+    of the string table that carry the same bracketed name, by number."""
+    if first not in strings:
+        return []
+    m = TAG.match(strings[first])
+    if not m:
+        return [strings[first]]
+    tag = m.group(0)
+    return [strings[first]] + [t for i, t in sorted(strings.items())
+                               if i != first and t.startswith(tag)]
+
+
+# What the option strip's kinds of control are called on a command's page.
+KINDS = {
+    "button": "ボタン", "check": "チェック", "radio": "選択", "combo": "数値入力",
+    "droplist": "リスト", "edit": "入力", "static": "表示",
+}
 
 
 def read_accelerators(path):
@@ -104,11 +161,38 @@ def read_main_menu(path):
     return popups
 
 
+def read_command_groups(path):
+    """[(group name, [command ids])] of the command groups (the command
+    tree's tabs and the draw menu): the menus of the file's first section."""
+    groups, current = [], None
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            line = raw.rstrip("\n")
+            if line.startswith("# ---- further"):
+                break
+            if line.startswith("MENU "):
+                words = line.split(" ", 2)
+                current = (words[2] if len(words) > 2 else words[1], [])
+                groups.append(current)
+            elif current is not None and line.strip().startswith("ITEM "):
+                cid = int(line.split()[1])
+                if cid not in current[1]:
+                    current[1].append(cid)
+    return groups
+
+
 def main():
-    data, out = sys.argv[1], sys.argv[2]
+    data, out, started = sys.argv[1], sys.argv[2], sys.argv[3]
     cmds = read_commands(os.path.join(data, "commands.tsv"))
+    strings = read_strings(os.path.join(data, "strings.tsv"))
+    strips = read_strips(os.path.join(data, "strips.txt"))
     keys = read_accelerators(os.path.join(data, "accelerators.tsv"))
     menu = read_main_menu(os.path.join(data, "menus.txt"))
+    groups = read_command_groups(os.path.join(data, "menus.txt"))
+    group_of = {}
+    for name, ids in groups:
+        for cid in ids:
+            group_of.setdefault(cid, name)
     keys_of = {}
     for key, cid in keys:
         keys_of.setdefault(cid, []).append(key)
@@ -132,23 +216,72 @@ def main():
             "コマンドを割り付けられます。</p><table>%s</table>" % "".join(rows))
     write(os.path.join(out, "keys.html"), page("キー操作", body))
 
+    menu_of = {}
+    for text, ids in menu:
+        for cid in ids:
+            menu_of.setdefault(cid, plain(text))
+
     for cid, c in sorted(cmds.items()):
         parts = []
         if c["status"]:
             parts.append("<p>%s</p>" % html.escape(c["status"]))
+        rows = []
+        if c["name"] != title_of(cid):
+            rows.append(("名前", html.escape(c["name"])))
+        if c["tip"]:
+            rows.append(("ツールチップ", html.escape(c["tip"])))
         if c["menu"]:
-            parts.append("<p>メニュー: %s</p>" % html.escape(plain(c["menu"])))
+            where = menu_of.get(cid)
+            rows.append(("メニュー", html.escape(
+                (where + " > " if where else "") + plain(c["menu"]))))
+        if cid in group_of:
+            rows.append(("コマンドツリー", html.escape(group_of[cid] + " > " + title_of(cid))))
         if cid in keys_of:
-            parts.append("<p>キー: %s</p>" % html.escape(", ".join(keys_of[cid])))
+            rows.append(("キー", html.escape(", ".join(keys_of[cid]))))
+        if rows:
+            parts.append("<table>%s</table>" % "".join(
+                "<tr><th>%s</th><td>%s</td></tr>" % r for r in rows))
+        prompts = prompts_of(c["prompt"], strings)
+        if prompts:
+            parts.append("<h2>操作の手順</h2><p>ステータスバーに次の指示が順に表示されます。</p><ol>%s</ol>"
+                         % "".join("<li>%s</li>" % html.escape(p) for p in prompts))
+        controls = [(k, plain(t)) for k, t in strips.get(c["strip"], []) if plain(t)]
+        if controls:
+            parts.append("<h2>コントロールバー</h2><p>コマンドの実行中、コントロールバーに次の項目が並びます。</p>"
+                         "<table><tr><th>項目</th><th>種類</th></tr>%s</table>" % "".join(
+                             "<tr><td>%s</td><td>%s</td></tr>" % (html.escape(t), KINDS.get(k, k))
+                             for k, t in controls))
         parts.append('<p class="id">コマンド番号 %d</p>' % cid)
         write(os.path.join(out, "topics", "%d.html" % cid),
               page(title_of(cid), "".join(parts), up="../"))
 
+    # The first steps: the hand-written body, its marks made links.
+    with open(started, encoding="utf-8") as f:
+        text = f.read()
+    first_title = re.search(r"<!--\s*title:\s*(.*?)\s*-->", text)
+
+    def mark(m):
+        cid = int(m.group(1))
+        if cid not in cmds:
+            raise SystemExit("getting-started page: no command %d" % cid)
+        return '<a href="topics/%d.html">%s</a>' % (cid, html.escape(title_of(cid)))
+    body = re.sub(r"\{\{(\d+)\}\}", mark, text)
+    write(os.path.join(out, "getting-started.html"),
+          page(first_title.group(1) if first_title else "はじめに", body))
+
     # The contents last: the build takes it as the mark of a complete run.
-    body = ["<p>Tevara7 のコマンドをメニューの順に示します。"
+    body = ["<p>はじめて使うときは <a href=\"getting-started.html\">はじめに (部屋の図面を描く)</a> を"
+            "ご覧ください。</p>"
+            "<p>Tevara7 のコマンドをメニューの順に示します。"
             "コマンドの実行中に F1 キーを押すと、そのコマンドのページが開きます。</p>"]
     for text, ids in menu:
         body.append("<h2>%s</h2><ul>" % html.escape(plain(text)))
+        body.extend("<li>%s</li>" % link(cid) for cid in ids)
+        body.append("</ul>")
+    body.append("<h2>作図・編集 (コマンドツリー)</h2>"
+                "<p>左のコマンドツリーのグループごとに、作図と編集のコマンドを示します。</p>")
+    for name, ids in groups:
+        body.append("<h3>%s</h3><ul>" % html.escape(name))
         body.extend("<li>%s</li>" % link(cid) for cid in ids)
         body.append("</ul>")
     write(os.path.join(out, "index.html"), page("目次", "".join(body)))

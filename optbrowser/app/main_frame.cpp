@@ -67,6 +67,7 @@ constexpr CommandRow kCommands[] = {
     {kCmdFavoritesButton, "お気に入り", "", "★"},
     {kCmdHistoryButton, "履歴", "", "H"},
     {kCmdViewOptions, "オプション(&O)...", "", ""},
+    {kCmdHelp, "目次(&H)", "F1", ""},
     {kCmdAbout, "バージョン情報(&A)...", "", ""},
 };
 
@@ -195,7 +196,7 @@ void CMainFrame::BuildMenus() {
   QMenu* window = menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
   add(window, {kCmdViewOptions});
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-  add(help, {kCmdAbout});
+  add(help, {kCmdHelp, 0, kCmdAbout});
   for (QMenu* m : {file, edit, view, folder, window, help})
     connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
 

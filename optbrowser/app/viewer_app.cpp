@@ -32,6 +32,8 @@
 #include "optbrowser/app/ui_commands.h"
 #include "optbrowser/core/opt_list_rules.h"
 #include "launcher/family_programs.h"
+#include "launcher/help_window.h"
+#include "launcher/label_buddies.h"
 #include "launcher/peer_server.h"
 #include "launcher/qt_translations.h"
 #include "platform/profile.h"
@@ -111,6 +113,9 @@ void CViewerApp::SaveSettings() {
 bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shiftCtrlHeld) {
   // The buttons of every message box read in Japanese, like the family's.
   cw::launcher::InstallJapaneseButtonTexts(*QCoreApplication::instance());
+  // The mnemonic of every label moves the focus to its control.
+  if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    cw::launcher::InstallLabelBuddies(*gui);
   if (shiftHeld) ResetWorkspace(*profile_);
   LoadSettings();
   for (const QString& a : args) {
@@ -614,6 +619,23 @@ void CViewerApp::OnEditorNew() {
   if (textView_) textView_->OnEditorNew();
 }
 
+// ---- help ---------------------------------------------------------------------------------
+
+QString CViewerApp::HelpFolder() const {
+  if (!helpFolder.isEmpty()) return helpFolder;
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/help-orvix");
+}
+
+void CViewerApp::ShowHelp() {
+  // The contents page, in the program's own help window; a page that is not
+  // there is said with the help file.
+  const QString page = HelpFolder() + QStringLiteral("/index.html");
+  if (cw::launcher::ShowHelpPage(page, QStringLiteral("Orvix7 ヘルプ"))) return;
+  const QString text = QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + page;
+  if (showMessage) showMessage(text);
+  else QMessageBox::warning(frame_, QStringLiteral("Orvix7"), text);
+}
+
 // ---- commands -----------------------------------------------------------------------------
 
 bool CViewerApp::CanPrint() const { return s_.divide != kDivideList && pages_.count > 0; }
@@ -726,6 +748,9 @@ bool CViewerApp::OnCommand(int id) {
       return true;
     case kCmdListStyleApply:
       frame_->DrawView()->OnListStyle();
+      return true;
+    case kCmdHelp:
+      ShowHelp();
       return true;
     case kCmdAbout: {
       lm::CAboutDlg dlg(frame_);

@@ -116,6 +116,12 @@ class CViewerApp : public QObject {
   // ---- commands -----------------------------------------------------------
   // Runs a command; false when no one handles it.
   bool OnCommand(int id);
+  // The help (目次, F1): the contents page of the help folder beside the
+  // program, in the program's own help window.
+  void ShowHelp();
+  // The help folder: helpFolder when set, else help-orvix beside the program.
+  QString HelpFolder() const;
+  QString helpFolder;
   // Enabled and checked states of a command's action.
   void UpdateCommand(int id, QAction* action);
   // Whether printing is possible now (page display with a page file).

@@ -59,7 +59,7 @@ const std::vector<FileListEntry>& SetupFileList() {
   static const std::vector<FileListEntry> list = {
       {'0', "Backup/ReadMe.txt"},    {'1', "File/Word.txt"},        {'0', "Program/Sarneth"},
       {'0', "Program/Tevara7"},      {'0', "Program/help"},         {'0', "Program/Tevara7.txt"},
-      {'0', "Program/Orvix7"},       {'2', "Program/Orvix7.chm"},   {'0', "Program/Orvix7.txt"},
+      {'0', "Program/Orvix7"},       {'0', "Program/help-orvix"},   {'0', "Program/Orvix7.txt"},
       {'0', "Program/Lumeno7"},      {'0', "Program/help-lumeno"},  {'0', "Program/Lumeno7.txt"},
       {'0', "Program/Halvion7"},     {'0', "Program/Halvion7.txt"}, {'1', "Program/Default.tvt"},
       {'1', "Program/Default.cst"},  {'1', "Program/Default.fig"},  {'1', "Program/Default.nam"},

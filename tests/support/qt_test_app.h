@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "tests/support/label_buddy_check.h"
+
 namespace tv::test {
 
 // The program's QApplication, made on first use under the given name.
@@ -17,7 +19,10 @@ inline QApplication* QtTestApp(const char* name) {
   static QApplication* app = [name] {
     static int argc = 1;
     static char* argv[] = {const_cast<char*>(name), nullptr};
-    return new QApplication(argc, argv);
+    auto* made = new QApplication(argc, argv);
+    // Every window a test shows: its labels' mnemonics reach their controls.
+    cw::test::InstallLabelBuddyCheck(*made);
+    return made;
   }();
   return app;
 }

@@ -54,10 +54,8 @@ QString ToolName(int id) {
   }
 }
 
-QIcon IconOf(int id) {
-  QIcon i(QStringLiteral(":/icons/%1.svg").arg(id));
-  return i;
-}
+// The picture of a button of the page's tool bar.
+QIcon IconOf(int id) { return QIcon(QStringLiteral(":/icons/bar/%1.svg").arg(id)); }
 
 }  // namespace
 

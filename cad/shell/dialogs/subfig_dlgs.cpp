@@ -280,7 +280,8 @@ CSubfigDlg::CSubfigDlg(CDrawDoc& doc, SubfigDialogModel& model, QWidget* parent)
   setWindowTitle(QStringLiteral("部分図の設定"));
   auto* top = new QVBoxLayout(this);
   auto* head = new QHBoxLayout;
-  head->addWidget(new QLabel(QStringLiteral("一覧(&L):"), this));
+  auto* listLabel = new QLabel(QStringLiteral("一覧(&L):"), this);
+  head->addWidget(listLabel);
   head->addStretch(1);
   tools_ = new QToolBar(this);
   tools_->setObjectName(QStringLiteral("268"));
@@ -322,6 +323,8 @@ CSubfigDlg::CSubfigDlg(CDrawDoc& doc, SubfigDialogModel& model, QWidget* parent)
                           QStringLiteral("尺度"), QStringLiteral("座標系"), QStringLiteral("角度"),
                           QStringLiteral("図形")});
   list_->setMinimumSize(560, 260);
+  // The label stands above the tool bar's row: Alt+L reaches the list below.
+  listLabel->setBuddy(list_);
   const int widths[] = {22, 32, 200, 70, 60, 40, 40};
   for (int c = 0; c < 7; ++c) list_->setColumnWidth(c, widths[c]);
   list_->header()->setSectionResizeMode(2, QHeaderView::Stretch);

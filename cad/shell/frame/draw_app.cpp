@@ -55,6 +55,7 @@
 #include "cad/shell/frame/print_job.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/res/ids/command_ids.h"
+#include "launcher/label_buddies.h"
 #include "launcher/peer_server.h"
 #include "platform/temp_dir.h"
 #include "platform/xdg_desktop.h"
@@ -154,6 +155,9 @@ class CDrawApp::Progress : public cw::FileProgressSink {
 
 CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   g_App = this;
+  // The mnemonic of every label moves the focus to its control.
+  if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    cw::launcher::InstallLabelBuddies(*gui);
   settingsHost_.customLists = &custom_.lists;
   profile_ = options_.profileFolder.empty()
                  ? std::make_unique<cw::Profile>("Tevara7")

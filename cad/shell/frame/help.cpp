@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "launcher/family_programs.h"
+#include "launcher/help_window.h"
 
 namespace tv {
 
@@ -62,19 +62,18 @@ void HelpCall(QWidget* window, unsigned command, unsigned data) {
   const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
   if (gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const QString page = QString::fromStdString(Help().pages.PagePath({command, data}));
-  // A missing page is the browser's to report; a missing browser (the
-  // desktop's opener fails, also only later) is ours, with the help file.
-  auto failed = [page] {
+  // The pages show in the program's own help window (no browser needed);
+  // a page that is not there is said, with the help file.
+  const bool shown = Help().openUrl ? Help().openUrl(QUrl::fromLocalFile(page))
+                                    : cw::launcher::ShowHelpPage(page, QStringLiteral("Tevara7 ヘルプ"));
+  if (gui) QGuiApplication::restoreOverrideCursor();
+  if (!shown) {
     const QString text = QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + page;
     QWidget* main = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->inherits("QMainWindow")) main = w;
     QMessageBox::warning(main, QStringLiteral("Tevara7"), text);
-  };
-  const bool started = Help().openUrl ? Help().openUrl(QUrl::fromLocalFile(page))
-                                      : cw::launcher::OpenWithDesktop(page, failed);
-  if (gui) QGuiApplication::restoreOverrideCursor();
-  if (!started) failed();
+  }
 }
 
 void HelpShowTopic(unsigned id) {

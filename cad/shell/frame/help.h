@@ -2,8 +2,9 @@
 // The program's help: one routine opens the help at a context id; the
 // context id of a command, dialog or control is its own id.  The help is a
 // folder of HTML pages written at build time from the resource data
-// (index.html, keys.html, topics/<id>.html); a topic opens in the desktop's
-// browser.  The frame's F1 and context-help requests are mapped to ids here.
+// (index.html, keys.html, getting-started.html, topics/<id>.html); a page
+// opens in the program's own help window (cw::launcher::ShowHelpPage).  The
+// frame's F1 and context-help requests are mapped to ids here.
 #include <QString>
 #include <QUrl>
 
@@ -57,8 +58,9 @@ struct HelpPages {
   std::string PagePath(const HelpRequest& r) const;
 };
 
-// Process-wide help services.  openUrl shows a page or an address
-// (QDesktopServices::openUrl unless replaced, e.g. by a test); pages is set
+// Process-wide help services.  openUrl, when set (by a test), takes the
+// help pages instead of the help window, and the addresses ShellOpenUrl
+// hands to the desktop (QDesktopServices::openUrl otherwise); pages is set
 // by the application at start-up.
 struct HelpServices {
   HelpPages pages;
@@ -71,7 +73,8 @@ struct HelpServices {
 };
 HelpServices& Help();
 
-// Opens the help page of the request (a wait cursor meanwhile).
+// Shows the help page of the request in the help window (a wait cursor
+// meanwhile); a missing page is said in a message that names it.
 void HelpCall(QWidget* window, unsigned command, unsigned data);
 // HelpCall on the main window with the context command and the id.
 void HelpShowTopic(unsigned id);

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "cad/shell/frame/ui_globals.h"
+#include "launcher/label_buddies.h"
 
 namespace tv {
 
@@ -47,78 +48,7 @@ void Draw3dRect(QPainter& g, const QRect& r, const QColor& topLeft, const QColor
   g.restore();
 }
 
-namespace {
-
-bool HasMnemonic(const QString& text) {
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != u'&') continue;
-    if (text[i + 1] == u'&') {
-      ++i;
-      continue;
-    }
-    return true;
-  }
-  return false;
-}
-
-// The layout (anywhere under root's layout) that holds w directly.
-QLayout* LayoutHolding(QLayout* layout, QWidget* w) {
-  if (!layout) return nullptr;
-  if (layout->indexOf(w) >= 0) return layout;
-  for (int i = 0; i < layout->count(); ++i) {
-    if (QLayout* inner = layout->itemAt(i)->layout()) {
-      if (QLayout* found = LayoutHolding(inner, w)) return found;
-    }
-  }
-  return nullptr;
-}
-
-bool TakesFocus(QWidget* w) {
-  return w && !qobject_cast<QLabel*>(w) && w->focusPolicy() != Qt::NoFocus;
-}
-
-// The first focus-taking widget of a layout item (a widget or a nested
-// layout's first such widget).
-QWidget* FocusWidgetOf(QLayoutItem* item) {
-  if (!item) return nullptr;
-  if (QWidget* w = item->widget()) return TakesFocus(w) ? w : nullptr;
-  if (QLayout* inner = item->layout()) {
-    for (int i = 0; i < inner->count(); ++i) {
-      if (QWidget* w = FocusWidgetOf(inner->itemAt(i))) return w;
-    }
-  }
-  return nullptr;
-}
-
-QWidget* FollowingControl(QLayout* layout, QWidget* label) {
-  const int index = layout->indexOf(label);
-  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
-    int row = 0, col = 0, rowSpan = 1, colSpan = 1;
-    grid->getItemPosition(index, &row, &col, &rowSpan, &colSpan);
-    if (QWidget* w = FocusWidgetOf(grid->itemAtPosition(row, col + colSpan))) return w;
-    return FocusWidgetOf(grid->itemAtPosition(row + rowSpan, col));
-  }
-  return FocusWidgetOf(layout->itemAt(index + 1));
-}
-
-}  // namespace
-
-int AttachLabelBuddies(QWidget* root) {
-  if (!root) return 0;
-  int attached = 0;
-  for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (label->buddy() || label->textFormat() == Qt::RichText || !HasMnemonic(label->text()))
-      continue;
-    QWidget* holder = label->parentWidget();
-    QLayout* layout = holder ? LayoutHolding(holder->layout(), label) : nullptr;
-    if (!layout) continue;
-    if (QWidget* buddy = FollowingControl(layout, label)) {
-      label->setBuddy(buddy);
-      ++attached;
-    }
-  }
-  return attached;
-}
+int AttachLabelBuddies(QWidget* root) { return cw::launcher::AttachLabelBuddies(root); }
 
 void CBaseDialog::RefuseBeep() {
   if (refuseBeep) refuseBeep();

@@ -1,9 +1,10 @@
-// F1 without a browser: the help says it could not be opened and where the
-// help file is, also when the desktop's opener finds that out only later.
+// F1 without a browser: the help page shows in the program's own help
+// window; a help folder without the page says where the help file is.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
+#include <QTest>
+#include <QTextBrowser>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,13 +13,23 @@
 #include "browser/app/commands.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "launcher/help_window.h"
 #include "platform/temp_dir.h"
 
 namespace lm {
 namespace lm_help_test {
 namespace fs = std::filesystem;
 
-TEST(HelpWithoutBrowser, SaysWhereTheHelpFileIs) {
+struct ScopedPath {
+  std::string old;
+  explicit ScopedPath(const std::string& value) {
+    if (const char* v = std::getenv("PATH")) old = v;
+    ::setenv("PATH", value.c_str(), 1);
+  }
+  ~ScopedPath() { ::setenv("PATH", old.c_str(), 1); }
+};
+
+TEST(HelpWithoutBrowser, F1ShowsTheOwnHelpWindow) {
   TestApp();
   cw::TempDir dir;
   ASSERT_TRUE(dir.Create("lmhelp"));
@@ -28,28 +39,46 @@ TEST(HelpWithoutBrowser, SaysWhereTheHelpFileIs) {
     std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n";
   }
   ::chmod((bin / "xdg-open").c_str(), 0755);
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", bin.c_str(), 1);
-  {
-    CViewerApp app(dir.Path() / "profile");
-    std::vector<QString> said;
-    app.showMessage = [&said](const QString& t) { said.push_back(t); };
-    ASSERT_TRUE(app.InitInstance({QString::fromStdString(dir.Path().string())}, false));
-    for (bool opener : {true, false}) {
-      SCOPED_TRACE(opener ? "the opener fails" : "no opener");
-      if (!opener) fs::remove(bin / "xdg-open");
-      said.clear();
-      app.Frame()->RunCommand(cmd::kHelpContents);
-      QElapsedTimer t;
-      t.start();
-      while (said.empty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      ASSERT_EQ(said.size(), 1u);
-      EXPECT_TRUE(said[0].startsWith(QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: /")))
-          << said[0].toStdString();
-      EXPECT_TRUE(said[0].endsWith(QStringLiteral("/help-lumeno/index.html"))) << said[0].toStdString();
-    }
+  // The pages the build put beside the programs.
+  const QString pages = QString::fromStdString(std::string(CW_BINARY_DIR) + "/bin/help-lumeno");
+  ScopedPath path(bin.string());
+  CViewerApp app(dir.Path() / "profile");
+  std::vector<QString> said;
+  app.showMessage = [&said](const QString& t) { said.push_back(t); };
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(dir.Path().string())}, false));
+  CMainFrame* f = app.Frame();
+  f->helpFolder = pages;
+  f->show();
+  QApplication::setActiveWindow(f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  for (bool opener : {true, false}) {
+    SCOPED_TRACE(opener ? "the opener fails" : "no opener");
+    if (!opener) fs::remove(bin / "xdg-open");
+    if (cw::launcher::HelpWindow()) cw::launcher::HelpWindow()->close();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(f);
+    QTest::keyClick(f, Qt::Key_F1);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(cw::launcher::HelpWindow(), nullptr);
+    EXPECT_TRUE(cw::launcher::HelpWindow()->isVisible());
+    EXPECT_EQ(cw::launcher::HelpWindowPage(), pages + QStringLiteral("/index.html"));
+    EXPECT_TRUE(cw::launcher::HelpBrowser()->toPlainText().contains(QStringLiteral("Lumeno7")));
+    EXPECT_TRUE(said.empty());
   }
-  ::setenv("PATH", oldPath.c_str(), 1);
+  // The help menu's contents command: the same page.
+  cw::launcher::HelpWindow()->close();
+  QCoreApplication::processEvents();
+  f->RunCommand(cmd::kHelpContents);
+  EXPECT_EQ(cw::launcher::HelpWindowPage(), pages + QStringLiteral("/index.html"));
+  cw::launcher::HelpWindow()->close();
+
+  // No pages: the message names the help file.
+  f->helpFolder = QString::fromStdString((dir.Path() / "nohelp").string());
+  f->RunCommand(cmd::kHelpContents);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + f->helpFolder +
+                         QStringLiteral("/index.html"));
+  f->hide();
 }
 
 }  // namespace lm_help_test

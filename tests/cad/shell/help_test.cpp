@@ -104,7 +104,8 @@ TEST(Help, PagesFromTheResourceDataAndThePageOfARequest) {
   QProcess gen;
   gen.start(QStringLiteral(CW_PYTHON),
             {QString::fromUtf8(CW_SOURCE_DIR) + QStringLiteral("/cad/res/gen_help.py"),
-             QString::fromUtf8(CW_SOURCE_DIR) + QStringLiteral("/cad/res/data"), QString::fromStdString(out)});
+             QString::fromUtf8(CW_SOURCE_DIR) + QStringLiteral("/cad/res/data"), QString::fromStdString(out),
+             QString::fromUtf8(CW_SOURCE_DIR) + QStringLiteral("/cad/res/help/getting-started.html")});
   ASSERT_TRUE(gen.waitForFinished(60000));
   ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
 

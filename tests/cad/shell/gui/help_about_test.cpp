@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/dialog_base.h"
 #include "gui_test_util.h"
+#include "launcher/help_window.h"
 
 namespace tv {
 namespace {
@@ -115,46 +117,126 @@ struct HelpScopedPath {
   ~HelpScopedPath() { ::setenv("PATH", old.c_str(), 1); }
 };
 
-// Without a program that shows the pages (no browser: the desktop's opener
-// missing or failing), the help says so and names the help file.
-TEST(HelpCommands, HelpWithoutABrowserNamesTheHelpFile) {
-  test::TestApp();
-  const std::filesystem::path pages = FreshFolder("help-no-browser");
-  std::ofstream(pages / "index.html") << "contents";
-  Help().pages.folder = pages.string();
-  Help().openUrl = nullptr;
-  // The message boxes shown meanwhile: read and closed.
+// The message boxes shown meanwhile: their texts read, each closed.
+struct SaidBoxes {
   std::vector<QString> said;
   QTimer boxes;
-  boxes.setInterval(10);
-  QObject::connect(&boxes, &QTimer::timeout, [&said] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      said.push_back(box->text());
-      box->accept();
-    }
-  });
-  boxes.start();
-  const QString want =
-      QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + QString::fromStdString((pages / "index.html").string());
+  SaidBoxes() {
+    boxes.setInterval(10);
+    QObject::connect(&boxes, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        said.push_back(box->text());
+        box->accept();
+      }
+    });
+    boxes.start();
+  }
+};
+
+// F1 where no web browser is installed (no desktop opener on PATH, or one
+// that fails): the page shows in the program's own help window, the one of
+// the program's state, and nothing is said.
+TEST(HelpCommands, F1WithoutABrowserShowsTheOwnHelpWindow) {
+  auto app = StartApp(FreshFolder("help-own-window"));
+  CMainFrame* f = app->MainFrame();
+  ASSERT_NE(f, nullptr);
+  Help().pages.folder = kPages;
+  Help().openUrl = nullptr;
+  auto* view = dynamic_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  int& running = view->Session().engine.nCommand;
+  const int savedRunning = running;
+  f->show();
+  QApplication::setActiveWindow(f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  SaidBoxes boxes;
   struct Case {
     const char* what;
     const char* opener;  // the desktop opener's script; null: none
-  } cases[] = {{"no opener", nullptr}, {"no browser", "echo 'no method available' >&2; exit 3"}};
+    int command;
+    const char* page;
+  } cases[] = {
+      {"no opener, idle", nullptr, 0, "index.html"},
+      {"no opener, during a command", nullptr, 32799, "topics/32799.html"},
+      {"no browser, during a command", "echo 'no method available' >&2; exit 3", 32800, "topics/32800.html"},
+  };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::filesystem::path bin = FreshFolder("help-no-browser-bin" + std::to_string(n++));
+    const std::filesystem::path bin = FreshFolder("help-own-window-bin" + std::to_string(n++));
     if (c.opener) {
       std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << c.opener << "\n";
       std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     }
     HelpScopedPath path(bin.string());
-    said.clear();
-    HelpCall(nullptr, kHelpDisplayToc, 0);
-    test::SpinUntil([&said] { return !said.empty(); }, 5000);
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], want);
+    running = c.command;
+    QApplication::setActiveWindow(f);
+    QTest::keyClick(f, Qt::Key_F1);
+    test::Spin(50);
+    ASSERT_NE(cw::launcher::HelpWindow(), nullptr);
+    EXPECT_TRUE(cw::launcher::HelpWindow()->isVisible());
+    EXPECT_EQ(cw::launcher::HelpWindowPage().toStdString(), kPages + "/" + c.page);
+    EXPECT_FALSE(cw::launcher::HelpBrowser()->toPlainText().isEmpty());
+    EXPECT_TRUE(boxes.said.empty()) << boxes.said.front().toStdString();
   }
+  running = savedRunning;
+  cw::launcher::HelpWindow()->close();
+  f->hide();
+}
+
+// A help folder without the page: the message names the help file.
+TEST(HelpCommands, AMissingHelpPageIsNamed) {
+  test::TestApp();
+  const std::filesystem::path pages = FreshFolder("help-missing");
+  Help().pages.folder = pages.string();
+  Help().openUrl = nullptr;
+  SaidBoxes boxes;
+  HelpCall(nullptr, kHelpDisplayToc, 0);
+  test::SpinUntil([&boxes] { return !boxes.said.empty(); }, 5000);
+  ASSERT_EQ(boxes.said.size(), 1u);
+  EXPECT_EQ(boxes.said[0], QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") +
+                               QString::fromStdString((pages / "index.html").string()));
+}
+
+// The text of a built page, its markup and entities left as written.
+std::string PageText(const std::string& rel) {
+  std::ifstream in(kPages + "/" + rel, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A command's page holds the command's own texts from the resource tables:
+// name, status text, tip, menu, the prompts in order, the option strip's
+// controls and its keys.
+TEST(HelpPages, ACommandsPageHoldsItsOwnTexts) {
+  struct Case {
+    unsigned id;
+    std::vector<std::string> inOrder;  // texts the page holds, in this order
+  } cases[] = {
+      {32800, {"<h1>連続線</h1>", "[連続線] 線の始点を指定", "[連続線] 線の終点を指定", "半径", "水平垂直",
+               "左右線"}},
+      {32799, {"<h1>2点間線</h1>", "[2点間線] 線の始点を指定", "水平垂直", "左右線", "包絡"}},
+      {57603, {"<h1>上書き保存</h1>", "図面を上書き保存", "ファイル &gt; 上書き保存", "Ctrl+S"}},
+      {33125, {"<h1>図面へ移動</h1>", "図面にフォーカスを移動", "図面へ移動 (Ctrl+E)", "Ctrl+E"}},
+      {32954, {"<h1>ハッチング線分化</h1>", "ハッチングを線分にする",
+               "[ハッチング線分化] 線分化するハッチングを個別または選択範囲で指定"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string page = PageText("topics/" + std::to_string(c.id) + ".html");
+    ASSERT_FALSE(page.empty());
+    std::size_t at = 0;
+    for (const std::string& t : c.inOrder) {
+      const std::size_t found = page.find(t, at);
+      EXPECT_NE(found, std::string::npos) << t;
+      if (found != std::string::npos) at = found + t.size();
+    }
+  }
+  // The first steps: reached from the contents, and linking commands' pages.
+  EXPECT_NE(PageText("index.html").find("href=\"getting-started.html\""), std::string::npos);
+  const std::string started = PageText("getting-started.html");
+  for (const char* t : {"href=\"topics/32800.html\">連続線</a>", "左右線", "座標", "寸法", "ハッチング",
+                        "レイヤ", "保存"})
+    EXPECT_NE(started.find(t), std::string::npos) << t;
 }
 
 TEST(HelpCommands, AboutBoxAndSwitcherFromTheirCommands) {
