@@ -48,6 +48,9 @@ CAutoSaveDlg::CAutoSaveDlg(const AutoSaveValues& v, const QString& backupFolder,
   ag->addWidget(new QLabel(QStringLiteral("ﾌｧｲﾙの場所:"), autoBox), 3, 0);
   auto* where = new QLineEdit(backupFolder, autoBox);
   where->setReadOnly(true);
+  // The whole folder shows, from its start.
+  where->setMinimumWidth(std::min(where->fontMetrics().horizontalAdvance(backupFolder) + 16, 640));
+  where->setCursorPosition(0);
   ag->addWidget(where, 3, 1, 1, 2);
   top->addWidget(autoBox);
 

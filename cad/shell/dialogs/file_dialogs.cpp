@@ -19,6 +19,7 @@
 
 #include "cad/res/res.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/widgets/file_type_names.h"
 #include "platform/cp932.h"
 
 namespace tv {
@@ -80,6 +81,9 @@ CFileDialogEx::CFileDialogEx(const FileDialogSetup& setup, QWidget* parent)
     selectNameFilter(filters_[setup.selectedFilter - 1]);
   setDefaultSuffix(QString::fromStdString(setup.defaultExt));
   if (!setup.fileName.empty()) selectFile(QString::fromStdString(setup.fileName));
+  // Every drawing format named in the type column, the columns as wide as
+  // their contents.
+  NameFileTypes(this);
 }
 
 void CFileDialogEx::accept() {

@@ -73,7 +73,15 @@ void PlaceRemembered(QWidget* w, const QRect& r) {
 // asks for it itself, since it may open from a click in the view (the next
 // text after one was placed), whose window still has the keyboard then;
 // once it is on screen, since a window not yet shown cannot be activated.
+//
+// The window opens over the drawing, where the user goes on clicking: a
+// click on its word list, check box or buttons does what it does there but
+// leaves the keyboard in the text (Tab still reaches every control), so
+// what is typed next is never lost to the list.
 void TakeKeyboard(QWidget* window, QWidget* field) {
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w != field && !field->isAncestorOf(w) && (w->focusPolicy() & Qt::ClickFocus))
+      w->setFocusPolicy(Qt::TabFocus);
   field->setFocus(Qt::ActiveWindowFocusReason);
   QMetaObject::invokeMethod(
       window,

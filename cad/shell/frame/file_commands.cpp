@@ -463,7 +463,19 @@ bool FileCommands::OnFileSave() {
   fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
     return PromptName(name, title, false);
   };
-  const bool ok = DoSave(doc, doc.GetPathName(), true, SaveApp());
+  // A drawing opened from a type the program reads but does not write
+  // (a Jw_cad drawing) is saved as a drawing of its own: the save asks for
+  // a name with the program's type chosen, and a cancel leaves it unsaved.
+  std::string path = doc.GetPathName();
+  if (!path.empty()) {
+    const FileTypeRegistry& types = fileApp_.types ? *fileApp_.types : FileTypes();
+    const FileTypeEntry* entry = types.FindByExtension(FileTypeOf(path));
+    if (!entry || !entry->write) {
+      path.clear();
+      dialogState_.saveDrawingRow = 0;  // the program's own drawing
+    }
+  }
+  const bool ok = DoSave(doc, path, true, SaveApp());
   UpdateTitle();
   return ok;
 }

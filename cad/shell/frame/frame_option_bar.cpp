@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <algorithm>
+#include <vector>
+
 #include "cad/annotation/hatch_commands.h"
 #include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/angle_dim_commands.h"
@@ -427,14 +430,22 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
 
 namespace {
 
-// The n-th (from 1) control of the strip that takes the focus with Tab:
-// shown, enabled and not a caption.
+// The control n tab stops after the strip's command button (F2 is one
+// step, F10 nine): the controls that take the focus with Tab are shown,
+// enabled and not captions.  Zero is the command button itself.  Past the
+// strip's last control there is none.
 const OptionControl* NthTabStop(const OptionBarModel* m, int n) {
-  if (!m || !m->HasStrip() || n < 1) return nullptr;
-  for (const OptionControl& c : m->Controls()) {
-    if (c.kind == res::ControlKind::Static || !c.visible || !c.enabled) continue;
-    if (--n == 0) return &c;
-  }
+  if (!m || !m->HasStrip() || n < 0) return nullptr;
+  const std::vector<OptionControl>& all = m->Controls();
+  auto takesTab = [](const OptionControl& c) {
+    return c.kind != res::ControlKind::Static && c.visible && c.enabled;
+  };
+  auto at = std::find_if(all.begin(), all.end(),
+                         [](const OptionControl& c) { return c.id == kIdcCommandButton; });
+  if (at == all.end()) return nullptr;
+  if (n == 0) return takesTab(*at) ? &*at : nullptr;
+  for (++at; at != all.end(); ++at)
+    if (takesTab(*at) && --n == 0) return &*at;
   return nullptr;
 }
 
@@ -488,7 +499,7 @@ void CMainFrame::WireOptionBarInput() {
     if (auto r = optionModel_->hooks.numberInput(c->text)) optionModel_->TypeText(c->id, *r);
   };
   in.focusOptionBar = [this] {
-    const OptionControl* c = NthTabStop(optionModel_.get(), 1);
+    const OptionControl* c = NthTabStop(optionModel_.get(), 0);
     if (c && optionStrip_)
       if (QWidget* w = optionStrip_->Control(c->id)) w->setFocus(Qt::ShortcutFocusReason);
   };

@@ -68,6 +68,7 @@
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/print_job.h"
+#include "cad/shell/widgets/file_type_names.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_help.h"
@@ -754,6 +755,7 @@ bool CMainFrame::OnCreateClient() {
       T.EraseMarginLeftRight = D.Text_Clean_Offset[1];
     };
     InstallTextEntryDialogs(this);
+    NameFileTypesInEveryDialog();
     {
       // The entry dialogs share the typed-text history and the recent
       // word-list files with the settings; the commands hand them the

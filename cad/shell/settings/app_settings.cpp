@@ -74,11 +74,15 @@ std::vector<std::pair<std::string, std::string>> SettingsHost::SpecialFolders() 
   std::vector<std::pair<std::string, std::string>> out;
   const SpecialFolder order[] = {SpecialFolder::LocalAppData, SpecialFolder::Documents,
                                  SpecialFolder::Desktop, SpecialFolder::Profile};
+  // Each folder is shown as the path it is, the home folder written "~" as
+  // a shell writes it: the user can find the folder from what is shown.
+  const std::string home = FsSpecialFolderPath(SpecialFolder::Profile);
   for (SpecialFolder f : order) {
     std::string path = FsSpecialFolderPath(f);
-    std::string label;
-    if (!path.empty())
-      label = f == SpecialFolder::LocalAppData ? "LOCAL_APPDATA" : FsFileNameOf(path);
+    std::string label = path;
+    if (!home.empty() && home != "/" && path.rfind(home, 0) == 0 &&
+        (path.size() == home.size() || path[home.size()] == '/'))
+      label = "~" + path.substr(home.size());
     out.emplace_back(path, label);
   }
   return out;

@@ -53,7 +53,7 @@ TEST(ResData, EveryReferencedIdResolves) {
   std::map<std::string, int> counts;
   std::vector<std::string> missing;
   for (const auto& r : rows) {
-    ASSERT_EQ(r.size(), 3u);
+    ASSERT_EQ(r.size(), 2u);
     unsigned id = static_cast<unsigned>(std::stoul(r[1]));
     bool ok = false;
     if (r[0] == "command") ok = FindCommand(id) != nullptr && HasString(id);
@@ -62,7 +62,7 @@ TEST(ResData, EveryReferencedIdResolves) {
     else if (r[0] == "strip") ok = FindStrip(id) != nullptr;
     else ADD_FAILURE() << "unknown kind " << r[0];
     ++counts[r[0]];
-    if (!ok) missing.push_back(r[0] + " " + r[1] + " (" + r[2] + ")");
+    if (!ok) missing.push_back(r[0] + " " + r[1]);
   }
   EXPECT_TRUE(missing.empty()) << missing.size() << " unresolved, first: " << missing.front();
   EXPECT_GT(counts["command"], 500);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -302,6 +303,75 @@ TEST(FileDialogs, ObjectDialogLink) {
     EXPECT_EQ(r.link, ok);
     EXPECT_EQ(r.outcome, ok ? FileDialogResult::Ok : FileDialogResult::Cancel);
   }
+}
+
+}  // namespace
+}  // namespace tv
+
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace tv {
+namespace {
+
+// The open dialog of the started program in its detail view: every drawing
+// format the program reads is named in the type column (not the desktop's
+// "unknown"), and every column is as wide as what it shows.
+TEST(FileDialogs, TheTypeColumnNamesEveryDrawingFormat) {
+  auto app = test::StartApp(FreshFolder("fd-types-profile"));
+  const std::filesystem::path folder = FreshFolder("fd-types");
+  const struct {
+    const char* file;
+    const char* type;
+  } cases[] = {
+      {"plan.jww", "Jw_cad 図面"},   {"part.jws", "Jw_cad 部品"},   {"old.jwc", "JW_CAD図面"},
+      {"sym.jwk", "JW_CAD図形"},     {"site.dxf", "DXF"},          {"a.sfc", "SXF"},
+      {"b.p21", "SXF電子納品"},      {"room.tvd", "Tevara図面"},
+  };
+  for (const auto& c : cases) std::ofstream(folder / c.file) << "x";
+  FileDialogSetup s;
+  s.open = true;
+  s.title = "開く";
+  s.filters = {{kAllFilesText, "*.*"}};
+  s.selectedFilter = 1;
+  s.initialFolder = folder.string();
+  std::unique_ptr<CFileDialogEx> dlg(MakeFileDialog(s, nullptr));
+  dlg->setViewMode(QFileDialog::Detail);
+  dlg->resize(900, 500);
+  Show(dlg.get());
+  auto* model = dlg->findChild<QFileSystemModel*>();
+  auto* tree = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(tree, nullptr);
+  const QModelIndex root = model->index(QString::fromStdString(folder.string()));
+  ASSERT_TRUE(SpinUntil([&] { return model->rowCount(root) == int(std::size(cases)); }, 5000));
+  for (const auto& c : cases) {
+    const QModelIndex i = model->index(QString::fromStdString((folder / c.file).string()), 2);
+    EXPECT_EQ(model->data(i).toString().toStdString(), c.type) << c.file;
+  }
+  SpinUntil([] { return false; }, 200);
+  for (int col = 0; col < tree->header()->count(); ++col) {
+    if (tree->header()->isSectionHidden(col)) continue;
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(root); ++row)
+      widest = std::max(widest, tree->fontMetrics().horizontalAdvance(
+                                    model->data(model->index(row, col, root)).toString()));
+    EXPECT_GE(tree->columnWidth(col), widest) << "column " << col;
+  }
+  // A dialog of the toolkit's own (as its static functions make them) the
+  // same.
+  QFileDialog plain(nullptr, QStringLiteral("開く"), QString::fromStdString(folder.string()));
+  plain.setOption(QFileDialog::DontUseNativeDialog, true);
+  plain.setViewMode(QFileDialog::Detail);
+  Show(&plain);
+  auto* plainModel = plain.findChild<QFileSystemModel*>();
+  ASSERT_NE(plainModel, nullptr);
+  const QModelIndex plainRoot = plainModel->index(QString::fromStdString(folder.string()));
+  ASSERT_TRUE(
+      SpinUntil([&] { return plainModel->rowCount(plainRoot) == int(std::size(cases)); }, 5000));
+  const QModelIndex jww = plainModel->index(QString::fromStdString((folder / "plan.jww").string()), 2);
+  EXPECT_EQ(plainModel->data(jww).toString().toStdString(), "Jw_cad 図面");
 }
 
 }  // namespace

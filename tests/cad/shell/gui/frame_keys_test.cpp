@@ -182,17 +182,96 @@ TEST(FrameKeys, OptionBarKeysReachTheStripsControls) {
     int n;
     TabStopControl::Kind kind;
   };
+  // Counted from the command button: the first step is "距離".
   for (const Case c :
-       {Case{1, TabStopControl::Kind::Other}, Case{2, TabStopControl::Kind::EditCombo},
-        Case{6, TabStopControl::Kind::DropDownList}, Case{7, TabStopControl::Kind::None}})
+       {Case{1, TabStopControl::Kind::EditCombo}, Case{2, TabStopControl::Kind::Other},
+        Case{5, TabStopControl::Kind::DropDownList}, Case{6, TabStopControl::Kind::None}})
     EXPECT_EQ(in.tabStopControl(c.n).kind, c.kind) << c.n;
-  // 1373 (作成) is hidden in this strip, so the list "方法" is the sixth;
-  // the second, the numeric combo "距離", drops its number list down.
+  // 1373 (作成) is hidden in this strip, so the list "方法" is five steps
+  // on; the first, the numeric combo "距離", drops its number list down.
   auto* distance = qobject_cast<QComboBox*>(f->OptionStrip()->Control(1222));
   ASSERT_NE(distance, nullptr);
-  in.ActivateOptionControl(2);
+  in.ActivateOptionControl(1);
   EXPECT_TRUE(test::SpinUntil([distance] { return distance->view()->isVisible(); }, 2000));
   distance->hidePopup();
+}
+
+}  // namespace
+}  // namespace tv
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTimer>
+
+namespace tv {
+namespace {
+
+// F2 ... F10 pressed in the drawing while a command runs: each reaches the
+// control that many Tab steps after the command's button (F2 the first
+// after it), the command button itself never, and the command runs on.
+// Three commands whose strips hold buttons, check boxes, numeric combos and
+// a list.
+TEST(FrameKeys, FunctionKeysStepFromTheCommandButton) {
+  auto app = test::StartApp(test::FreshFolder("framefkeys"));
+  CMainFrame* f = app->MainFrame();
+  f->resize(1200, 800);
+  f->show();
+  f->activateWindow();
+  auto* view = dynamic_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  QWidget* canvas = view->Canvas();
+  // A window a control opens (the pitch, the position palette) is closed
+  // again.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* m = QApplication::activeModalWidget()) m->close();
+  });
+  closer.start(20);
+  struct Case {
+    unsigned command;
+    int strip;
+    int reached[9];  // the control of F2 ... F10, 0 none
+  };
+  const Case cases[] = {
+      // 2点間線: 水平垂直, ﾋﾟｯﾁ, 単線, 左右線, 包絡, ±, <->.
+      {32799, 404, {1367, 1370, 1371, 1376, 1455, 1606, 1633, 0, 0}},
+      // 円: 半径, 始角, 開角, 円, 原点, 座標, □.
+      {32836, 414, {1227, 1230, 1231, 1380, 1388, 1420, 1527, 0, 0}},
+      // 平行線: 距離, 単線, W線, 包絡, the list 方法 (作成 is hidden here).
+      {32804, 407, {1222, 1371, 1384, 1455, 1470, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (int k = 0; k < 9; ++k) {
+      SCOPED_TRACE(testing::Message() << "command " << c.command << " F" << k + 2);
+      app->SendCommand(c.command);
+      test::SpinUntil([&] { return f->Input().optionStripId() == c.strip; }, 2000);
+      ASSERT_EQ(f->Input().optionStripId(), c.strip);
+      ASSERT_NE(view->Session().engine.nCommand, 0);
+      // What the key reached: a button or box pressed, a list dropped down.
+      int reached = 0;
+      QObject watching;  // the watch ends with this key
+      std::vector<QPointer<QComboBox>> combos;  // a key may build the strip anew
+      for (QAbstractButton* b : f->OptionStrip()->findChildren<QAbstractButton*>()) {
+        const int id = b->objectName().toInt();
+        QObject::connect(b, &QAbstractButton::pressed, &watching, [&reached, id] { reached = id; });
+      }
+      for (QComboBox* b : f->OptionStrip()->findChildren<QComboBox*>()) combos.push_back(b);
+      // The keys are the frame's: its window is the active one again after
+      // a window a control opened closed.
+      f->activateWindow();
+      ASSERT_TRUE(test::SpinUntil([f] { return QApplication::activeWindow() == f; }, 2000));
+      canvas->setFocus();
+      QTest::keyClick(canvas, static_cast<Qt::Key>(Qt::Key_F2 + k));
+      for (const QPointer<QComboBox>& b : combos)
+        if (b && b->view()->isVisible()) {
+          reached = b->objectName().toInt();
+          b->hidePopup();
+        }
+      test::Spin(30);
+      EXPECT_EQ(reached, c.reached[k]);
+      EXPECT_NE(view->Session().engine.nCommand, 0) << "the command ended";
+    }
+  }
 }
 
 }  // namespace

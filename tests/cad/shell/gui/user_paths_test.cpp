@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPrintDialog>
@@ -63,7 +64,9 @@ namespace fs = std::filesystem;
 class UserPathFileDialog : public FileDialogUi {
  public:
   std::deque<std::string> answers;
-  FileDialogResult Run(const FileDialogSetup&) override {
+  std::vector<FileDialogSetup> shown;  // every dialog as it opened
+  FileDialogResult Run(const FileDialogSetup& setup) override {
+    shown.push_back(setup);
     FileDialogResult r;
     if (answers.empty()) return r;
     r.outcome = FileDialogResult::Ok;
@@ -241,6 +244,7 @@ void UserPathKey(UserPathRun& r, const std::string& k) {
       {"Esc", Qt::Key_Escape, Qt::NoModifier},     {"Enter", Qt::Key_Return, Qt::NoModifier},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},  {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier},
       {"Delete", Qt::Key_Delete, Qt::NoModifier},  {"End", Qt::Key_End, Qt::NoModifier},
+      {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
   };
   for (const KeyName& n : keys)
     if (k == n.name) {
@@ -858,6 +862,161 @@ std::string UserPathTestName(const ::testing::TestParamInfo<std::size_t>& info) 
 
 INSTANTIATE_TEST_SUITE_P(UserPaths, UserPathTest,
                          ::testing::Range<std::size_t>(0, UserPaths().size()), UserPathTestName);
+
+// ---- saving a drawing opened from another format -----------------------------------------
+
+// Each type the program opens, opened from File > Open, changed, then saved
+// with Ctrl+S and closed with the close question answered.  A type the
+// program writes is saved where it was; any other (a Jw_cad drawing, and the
+// parts, which leave the drawing untitled) asks for a name with the
+// program's own type chosen, and a cancelled save leaves the window open
+// for the user to close without saving.  The read error is never shown.
+TEST(UserPathSaving, EachOpenedTypeIsSavedWithCtrlSAndTheCloseQuestion) {
+  const fs::path src = CW_SOURCE_DIR;
+  struct Case {
+    const char* ext;
+    fs::path file;
+    bool written;  // saved in place
+    bool part;  // goes to the part placement, the drawing stays
+  };
+  const Case cases[] = {
+      {"jww", src / "tests/fuzz/jww_drawing/seeds/v700.jww", false, false},
+      {"jws", src / "tests/fuzz/jww_drawing/seeds/v700.jww", false, true},
+      {"jwk", src / "tests/fuzz/jwc_drawing/seeds/sample.jwc", false, true},
+      {"jwc", src / "tests/fuzz/jwc_drawing/seeds/sample.jwc", true, false},
+      {"dxf", src / "tests/fuzz/dxf_drawing/seeds/text.dxf", true, false},
+      {"sfc", src / "tests/cad/formats/data/sxf/golden.sfc", true, false},
+      {"p21", src / "tests/cad/formats/data/sxf/golden.p21", true, false},
+      {"tvd", src / "tests/fuzz/native_drawing/seeds/older.tvd", true, false},  // older layout
+  };
+  const std::string readError = "ファイル形式が違います";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    auto r = StartUserPathRun(std::string("save-") + c.ext);
+    ASSERT_NE(r->view, nullptr);
+    const fs::path opened = r->home / (std::string("drawing.") + c.ext);
+    fs::copy_file(c.file, opened, fs::copy_options::overwrite_existing);
+    std::vector<std::string> asked;
+    int answer = QMessageBox::Yes;
+    r->frame->Files()->ask = [&](const QString& q, bool) {
+      asked.push_back(q.toStdString());
+      return answer;
+    };
+    auto drawLine = [&](double y) {
+      r->app->SendCommand(ID_SNAP_FREE_POINT);
+      for (const UserPathStep& s : TwoClickLine(100, y, 200, y)) {
+        if (s.op == UserStep::Command) r->app->SendCommand(static_cast<unsigned>(s.id));
+        else if (s.op == UserStep::ClickWorld) UserPathClick(*r, s.x, s.y);
+        else UserPathKey(*r, s.text);
+        QApplication::processEvents();
+      }
+    };
+    auto open = [&] {
+      r->files.answers = {opened.string()};
+      r->app->SendCommand(ID_FILE_OPEN);
+      QApplication::processEvents();
+      // A part is placed by a command of its own; Esc leaves it.
+      if (c.part) UserPathKey(*r, "Esc");
+    };
+    auto noReadError = [&] {
+      for (const std::string& m : r->app->shownMessages)
+        if (m.find(readError) != std::string::npos) return false;
+      return true;
+    };
+    // A drawing is changed: the opened one, or for a part the drawing it
+    // would go into.
+    if (c.part) {
+      drawLine(100);
+      open();
+    } else {
+      open();
+      EXPECT_TRUE(r->frame->windowTitle().startsWith(QString::fromStdString(opened.filename().string())))
+          << r->frame->windowTitle().toStdString();
+      drawLine(100);
+    }
+    ASSERT_TRUE(r->Doc().IsModified());
+
+    // Ctrl+S.
+    const auto before = fs::last_write_time(opened);
+    const std::size_t dialogs = r->files.shown.size();
+    const fs::path named = r->home / "named.tvd";
+    if (!c.written) r->files.answers = {named.string()};
+    r->canvas->setFocus();
+    UserPathKey(*r, "Ctrl+S");
+    QApplication::processEvents();
+    EXPECT_TRUE(noReadError());
+    EXPECT_FALSE(r->Doc().IsModified()) << "the drawing is saved";
+    if (c.written) {
+      EXPECT_EQ(r->files.shown.size(), dialogs) << "saved without a dialog";
+      EXPECT_NE(fs::last_write_time(opened), before) << "written where it was";
+    } else {
+      ASSERT_EQ(r->files.shown.size(), dialogs + 1) << "a save dialog";
+      const FileDialogSetup& d = r->files.shown.back();
+      EXPECT_FALSE(d.open);
+      ASSERT_GE(d.selectedFilter, 1);
+      EXPECT_EQ(d.filters[static_cast<std::size_t>(d.selectedFilter - 1)].second, "*.tvd");
+      EXPECT_EQ(d.defaultExt, "tvd");
+      if (!c.part) {
+        EXPECT_EQ(d.fileName, "drawing");
+      }
+      EXPECT_TRUE(fs::exists(named));
+      EXPECT_TRUE(r->frame->windowTitle().startsWith("named.tvd"));
+      EXPECT_EQ(fs::last_write_time(opened), before) << "the opened file is left alone";
+    }
+
+    // The close question on the freshly opened file, changed.
+    if (c.part) {
+      r->app->SendCommand(ID_FILE_NEW);
+      drawLine(140);
+      open();
+    } else {
+      open();
+      drawLine(140);
+    }
+    ASSERT_TRUE(r->Doc().IsModified());
+    answer = QMessageBox::Yes;
+    r->files.answers.clear();  // the save dialog, if one opens, is cancelled
+    asked.clear();
+    const bool closed = r->frame->close();
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), 1u) << "one question";
+    EXPECT_TRUE(noReadError());
+    EXPECT_EQ(closed, c.written) << "はい saves in place, or asks for a name and the cancel stays";
+    if (!closed) {
+      answer = QMessageBox::No;
+      EXPECT_TRUE(r->frame->close()) << "いいえ closes without saving";
+    }
+  }
+}
+
+// 保存の設定 from the menu shows the folder of the automatic copies as it is
+// on disk: the real path, the home folder written "~".
+TEST(UserPathSaving, TheSaveSettingsShowTheFolderTheCopiesGoTo) {
+  auto r = StartUserPathRun("save-settings");
+  const std::string folder = r->app->Settings().backupFolder;
+  ASSERT_FALSE(folder.empty());
+  QString shown;
+  bool seen = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m) return;
+    seen = true;
+    for (QLineEdit* e : m->findChildren<QLineEdit*>())
+      if (e->isReadOnly()) shown = e->text();
+    m->close();
+  });
+  timer.start(10);
+  r->app->SendCommand(32985);  // 保存の設定
+  timer.stop();
+  ASSERT_TRUE(seen) << "no window opened";
+  std::string path = shown.toStdString();
+  const char* home = std::getenv("HOME");
+  if (path.rfind("~", 0) == 0 && home) path = home + path.substr(1);
+  EXPECT_EQ(fs::path(path).lexically_normal(), fs::path(folder).lexically_normal())
+      << shown.toStdString();
+  EXPECT_TRUE(fs::is_directory(path)) << shown.toStdString();
+}
 
 }  // namespace
 }  // namespace tv::userpaths
