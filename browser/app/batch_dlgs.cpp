@@ -90,6 +90,10 @@ void Report(CViewerApp& app, const BatchResult& r) {
     text += QStringLiteral("次のファイルは処理できませんでした。\n");
     for (const std::string& s : r.skipped) text += Q(s) + "\n";
   }
+  if (!r.incomplete.empty()) {
+    text += QStringLiteral("次のファイルは一部を読み込めないまま変換しました。\n");
+    for (const std::string& s : r.incomplete) text += Q(s) + "\n";
+  }
   if (!text.isEmpty()) app.showMessage(text.trimmed());
 }
 

@@ -116,6 +116,7 @@ BatchResult RunTextReplace(DrawDocConnection& c, const std::vector<std::string>&
       r.skipped.push_back(source + ": " + message);
       continue;
     }
+    if (!message.empty()) r.incomplete.push_back(source + ": " + message);
     const bool replaced = c.TextReplace(listFile);
     if (c.Broken()) break;
     if (!replaced && !(target != source && saveUnchanged)) continue;
@@ -159,6 +160,7 @@ BatchResult RunConvertAutomation(DrawDocConnection& c, const std::vector<std::st
       r.skipped.push_back(source + ": " + message);
       continue;
     }
+    if (!message.empty()) r.incomplete.push_back(source + ": " + message);
     if (job.version >= 600) {
       if (job.useSxfAuthor) {
         c.SetAuthor(job.sxfAuthor);

@@ -45,6 +45,9 @@ struct BatchUi {
 struct BatchResult {
   int written = 0;
   std::vector<std::string> skipped;  // "path: message" of drawings that did not open or save
+  // "path: message" of drawings that opened with something left out (what
+  // the drawing program told on the open); they were still written.
+  std::vector<std::string> incomplete;
   bool stopped = false;              // cancel or "キャンセル"
   std::string error;                 // the connection broke
 };

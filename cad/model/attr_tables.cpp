@@ -196,6 +196,16 @@ int AttrNearestBaseColor(int index) {
   return AttrNearestColor(g_ColorTable[static_cast<std::size_t>(index)], g_ColorTable.data(), 15);
 }
 
+std::uint32_t AttrDocColor(const CDrawDoc& doc, int index) {
+  if (index < 0 || index >= static_cast<int>(doc.m_ColorTable.size())) return kFreeColor;
+  if (index < ATTR_FIXED_COLORS) return kFixedPalette[static_cast<std::size_t>(index)];
+  std::uint32_t c = doc.m_ColorTable[static_cast<std::size_t>(index)];
+  const DocSettings& s = doc.Settings();
+  if (c != kFreeColor && s.reverseColors && c == (s.backgroundColor ^ 0xFFFFFFu))
+    c = s.backgroundColor;
+  return c;
+}
+
 std::string AttrLineTypeName(int n) {
   static const char* const kNames[ATTR_LINE_TYPES] = {
       "\x8e\xc0\x90\xfc",  // solid

@@ -56,6 +56,15 @@ int AttrNearestColor(std::uint32_t rgb, const std::uint32_t* table, int count);
 // index itself below 15; else the nearest of entries 0-14 to its colour.
 int AttrNearestBaseColor(int index);
 
+class CDrawDoc;
+// The colour entry `index` of a drawing stands for, as writers of other
+// formats carry it: the fixed palette below the extended entries (every
+// drawing shares it), else the drawing's own entry with the background
+// inversion of the screen undone; kFreeColor for a free entry or an index
+// outside the table.  Never the program's table: the drawing written may
+// not be the one whose colours the program holds.
+std::uint32_t AttrDocColor(const CDrawDoc& doc, int index);
+
 // The preset lists of the colour dialogs as table indexes: the standard
 // colours (entries 0-15) and the 16 SXF predefined colours.
 extern const std::array<int, 16> kStandardColorIndexes;

@@ -16,6 +16,9 @@ namespace tv::dxfent {
 // What one top-level read shares with the insertions it makes.
 struct Run {
   bool capNoted = false;  // the entity cap was met and logged
+  // The blocks whose insertions are being read, outermost first: a block
+  // met again inside itself is a cycle and is not followed.
+  std::vector<int> activeBlocks;
   // Own layer (-1 unmapped) of each DXF layer name met: the mapping of a
   // name, once made, does not change during a read.
   std::unordered_map<std::string, int> layers;

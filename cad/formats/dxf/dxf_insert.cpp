@@ -73,8 +73,8 @@ DxfXform Compose(const DxfXform& outer, double sx, double sy, double turn) {
 
 void Reader::ReadBlock(const DxfXform& xform, const DxfInsert& context) {
   if (ctx.error != 0) return;
-  // Nesting deeper than the limit (a block that inserts itself) and the
-  // cap on everything one file makes end the expansion.
+  // The cap on everything one file makes, and nesting deeper than the
+  // stack allows, end the expansion; a block inside itself is not followed.
   const bool deep = depth >= ctx.maxInsertDepth;
   if (deep || ++ctx.entitiesMade > ctx.maxEntities) {
     if (deep) ++ctx.insertsCut;
@@ -86,8 +86,15 @@ void Reader::ReadBlock(const DxfXform& xform, const DxfInsert& context) {
     }
     return;
   }
+  std::vector<int>& active = run.activeBlocks;
+  if (std::find(active.begin(), active.end(), context.block) != active.end()) {
+    ++ctx.insertsCycled;
+    return;
+  }
+  active.push_back(context.block);
   Reader nested(ctx, run, 1, xform, &context, depth + 1);
   nested.Read();
+  active.pop_back();
 }
 
 void Reader::Insert() {

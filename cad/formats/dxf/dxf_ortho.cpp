@@ -150,6 +150,7 @@ class OrthoWriter {
     scale_ = doc.m_dDisplayScale;
     if (!std::isfinite(scale_) || scale_ <= 0) scale_ = 1.0;
     ltypes_ = DxfLineTypeNames(o);
+    colours_ = DxfColorNumbers(doc, o.outColor16 != 0);
   }
 
   bool View(const OrthoView& v);
@@ -161,7 +162,7 @@ class OrthoWriter {
   void Header(const Box& ext, const Range* height, int plane);
   void Tables(const Box& limits, int plane);
   void Head(const tagFIGHEAD& h);
-  int Color(int index) const { return DxfColorOfIndex(index, o_.outColor16 != 0); }
+  int Color(int index) const { return colours_[static_cast<std::size_t>(index & 255)]; }
 
   CDrawDoc& doc_;
   DxfGroupWriter& g_;
@@ -169,6 +170,7 @@ class OrthoWriter {
   const OrthoSettings& s_;
   double scale_ = 1.0;
   std::array<std::string, 15> ltypes_;
+  std::array<int, 256> colours_{};  // DXF number of each own colour
   std::array<std::string, 256> layers_;
   std::array<bool, 256> written_{};
 };

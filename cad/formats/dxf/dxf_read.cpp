@@ -49,10 +49,11 @@ void ResetWorkingLists(DxfOptions& o) {
   }
 }
 
-// What the limits against hostile files left out and the hatches that
-// could not be converted, told when the read ends (a drawing nested too
-// deeply may otherwise open empty without a word).
-void ReportCuts(DxfReadContext& ctx, bool automation) {
+// What the limits against hostile files left out, the cycles not followed
+// and the hatches that could not be converted, told when the read ends
+// (a drawing nested too deeply may otherwise open empty without a word).
+// Through the automation too: its open answers with what was reported.
+void ReportCuts(DxfReadContext& ctx) {
   std::string text;
   if (ctx.insertsCut > 0)
     text += "複合図形の入れ子が " + std::to_string(ctx.maxInsertDepth) + " 段を超えたため、" +
@@ -62,6 +63,11 @@ void ReportCuts(DxfReadContext& ctx, bool automation) {
     text += "図形の数が上限の " + std::to_string(ctx.maxEntities) + " に達したため、" +
             std::to_string(ctx.entitiesCut) + " 個の図形を読み込みませんでした。";
   }
+  if (ctx.insertsCycled > 0) {
+    if (!text.empty()) text += "\n";
+    text += "自身を挿入している複合図形のため、" + std::to_string(ctx.insertsCycled) +
+            " 個の挿入を読み込みませんでした。";
+  }
   if (ctx.hatchesSkipped > 0) {
     if (!text.empty()) text += "\n";
     text += "パターンまたは境界を変換できないため、" + std::to_string(ctx.hatchesSkipped) +
@@ -69,7 +75,7 @@ void ReportCuts(DxfReadContext& ctx, bool automation) {
   }
   if (text.empty()) return;
   ctx.WriteLogLine(cw::Utf8ToCp932(text));
-  if (!automation) cw::ReportError(text, {}, cw::ReportIcon::Information);
+  cw::ReportError(text, {}, cw::ReportIcon::Information);
 }
 
 void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
@@ -78,7 +84,9 @@ void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
   if (ctx.options.undefLayer < 0) text += "図形は無効です。";
   else text += "図形は層 " + std::to_string(ctx.options.undefLayer) + "です。";
   ctx.WriteLogLine(cw::Utf8ToCp932(text));
-  if (!automation) cw::ReportError(text, {}, cw::ReportIcon::Information);
+  // The automation's open is told when entities were left out for it.
+  if (!automation || ctx.options.undefLayer < 0)
+    cw::ReportError(text, {}, cw::ReportIcon::Information);
 }
 
 // The layers were placed or sorted after the read gave each used map entry
@@ -752,7 +760,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
     ctx.error = 1;
   }
   if (ctx.error == 0 && !entitiesRead) {
-    if (!program.automation) cw::ReportError(kNoEntities, path.string());
+    cw::ReportError(kNoEntities, path.string());
     ctx.error = -1;
   }
   // The reader's working state goes before the final pass.
@@ -770,7 +778,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
     }
   }
   ctx.constructionLines.clear();
-  if (ctx.error == 0) ReportCuts(ctx, program.automation);
+  if (ctx.error == 0) ReportCuts(ctx);
   if (program.hooks.normalizeTextFormats) program.hooks.normalizeTextFormats(doc);
   status->StatusProgress(std::string(), -1);
   log.Close();
@@ -782,6 +790,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   res.options = std::move(options);
   res.insertsCut = ctx.insertsCut;
   res.entitiesCut = ctx.entitiesCut;
+  res.insertsCycled = ctx.insertsCycled;
   res.hatchesSkipped = ctx.hatchesSkipped;
   res.otherSpaceSkipped = ctx.otherSpaceSkipped;
   res.sourceApplication = ctx.sourceApplication;

@@ -71,6 +71,8 @@ struct DxfReadResult {
   // out once the cap on one file was met (told at the end).
   long insertsCut = 0;
   long entitiesCut = 0;
+  // Insertions of a block inside itself (a cycle), not followed.
+  long insertsCycled = 0;
   // HATCH entities not read (a pattern without an own kind, a boundary
   // that could not be read); also told at the end.
   long hatchesSkipped = 0;

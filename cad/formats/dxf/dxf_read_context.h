@@ -328,14 +328,19 @@ class DxfReadContext {
   // Shows a caption ("ENTITIES SECTION") beside the progress.
   void ShowCaption(const std::string& caption);
 
-  // Limits against hostile files: nesting of insertions, records made.
-  int maxInsertDepth = 16;
+  // Limits against hostile files: records made (insertions that fan out
+  // count each insertion), and the nesting of insertions, which only keeps
+  // a chain of thousands of distinct blocks from exhausting the stack
+  // (a block that inserts itself is stopped as a cycle at once).
+  int maxInsertDepth = 1000;
   long maxEntities = 4000000;
   long entitiesMade = 0;
   // What the limits cut: block insertions not read for their depth, and
   // entities and insertions not read once the cap was met.
   long insertsCut = 0;
   long entitiesCut = 0;
+  // Insertions of a block inside itself, not followed.
+  long insertsCycled = 0;
   // HATCH entities not read: a pattern the program has no kind for, or a
   // boundary that could not be read.
   long hatchesSkipped = 0;

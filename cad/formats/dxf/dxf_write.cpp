@@ -150,7 +150,7 @@ class Writer {
     return head.state >= 0 && Shown(head) && HasWidth(head);
   }
   const std::string& Layer(int layer) const { return layers_[static_cast<std::size_t>(layer & 255)]; }
-  int Color(int index) const { return DxfColorOfIndex(index, o_.outColor16 != 0); }
+  int Color(int index) const { return colours_[static_cast<std::size_t>(index & 255)]; }
   const std::string& LineType(int n) const {
     static const std::string kCont = "CONTINUOUS";
     return n >= 0 && n < 15 ? ltypes_[static_cast<std::size_t>(n)] : kCont;
@@ -195,6 +195,7 @@ class Writer {
   std::array<bool, 256> written_{};
   std::array<std::string, 256> layers_;
   std::array<std::string, 15> ltypes_;
+  std::array<int, 256> colours_{};  // DXF number of each own colour
   tagBPOINT extMin_{0, 0}, extMax_{0, 0};
   std::vector<int> hatchBlocks_;  // block number of each hatch, 0 none
 };
@@ -205,6 +206,7 @@ bool Writer::Run() {
   shownOnly_ = o_.outputLayer != 0;
   fullFile_ = !p_.figureDataOnly;
   ltypes_ = DxfLineTypeNames(o_);
+  colours_ = DxfColorNumbers(doc_, o_.outColor16 != 0);
   LayerFilter();
   layers_ = DxfLayerNames(doc_, o_, written_);
 

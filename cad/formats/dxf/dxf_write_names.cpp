@@ -6,6 +6,7 @@
 #include <vector>
 #include <unordered_set>
 
+#include "cad/formats/dxf/dxf_entities.h"
 #include "cad/formats/dxf/dxf_options.h"
 #include "cad/formats/dxf/dxf_write_groups.h"
 #include "cad/model/attr_tables.h"
@@ -109,17 +110,59 @@ int DxfNearestAci(std::uint32_t rgb) {
   return best;
 }
 
-int DxfColorOfIndex(int colorIndex, bool sixteen) {
-  if (colorIndex < 0 || colorIndex >= static_cast<int>(g_ColorTable.size())) return 7;
-  const std::uint32_t rgb = g_ColorTable[static_cast<std::size_t>(colorIndex)] & 0xFFFFFFu;
+namespace {
+
+long RgbDistance(std::uint32_t a, std::uint32_t b) {
+  long d = 0;
+  for (int k = 0; k < 3; ++k) {
+    const long x = static_cast<long>((a >> (8 * k)) & 0xFF) - static_cast<long>((b >> (8 * k)) & 0xFF);
+    d += x * x;
+  }
+  return d;
+}
+
+// The DXF numbers 1..255 the reader turns into each own colour index.
+const std::array<std::vector<int>, 256>& NumbersReadAs() {
+  static const std::array<std::vector<int>, 256> table = [] {
+    std::array<std::vector<int>, 256> t;
+    for (int n = 1; n <= 255; ++n) t[static_cast<std::size_t>(DxfColorToOwn(n) & 255)].push_back(n);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+int DxfColorOfIndex(const CDrawDoc& doc, int colorIndex, bool sixteen) {
+  const std::uint32_t colour = AttrDocColor(doc, colorIndex);
+  if (colour == kFreeColor) return 7;
+  const std::uint32_t rgb = colour & 0xFFFFFFu;
+  int number = -1;
   const int count = sixteen ? kDxfColorCandidates : 8;
-  for (int i = 0; i < count; ++i)
-    if (kDxfColorRgb[static_cast<std::size_t>(i)] == rgb)
-      return kDxfColorNumber[static_cast<std::size_t>(i)];
-  // Colour 0, the standard pen (light grey on the dark screen), is the
-  // colour that stands out from the background, as 7 does.
-  if (colorIndex == 0) return 7;
-  return DxfNearestAci(rgb);
+  for (int i = 0; i < count && number < 0; ++i)
+    if (kDxfColorRgb[static_cast<std::size_t>(i)] == rgb) number = kDxfColorNumber[static_cast<std::size_t>(i)];
+  if (number < 0) number = DxfNearestAci(rgb);
+  const std::vector<int>& back = NumbersReadAs()[static_cast<std::size_t>(colorIndex)];
+  if (back.empty() || DxfColorToOwn(number) == colorIndex) return number;
+  // The reader makes this colour of other numbers: the nearest of them
+  // (the first of equally near ones; 7 stands for white and black alike).
+  int best = back.front();
+  long bestDist = -1;
+  for (int n : back) {
+    long d = RgbDistance(rgb, AciPalette()[static_cast<std::size_t>(n)]);
+    if (n == 7) d = std::min(RgbDistance(rgb, 0xFFFFFFu), RgbDistance(rgb, 0));
+    if (bestDist < 0 || d < bestDist) {
+      best = n;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
+std::array<int, 256> DxfColorNumbers(const CDrawDoc& doc, bool sixteen) {
+  std::array<int, 256> numbers{};
+  for (int i = 0; i < 256; ++i) numbers[static_cast<std::size_t>(i)] = DxfColorOfIndex(doc, i, sixteen);
+  return numbers;
 }
 
 std::array<std::string, 15> DxfLineTypeNames(const DxfOptions& options) {

@@ -29,12 +29,18 @@ std::uint32_t DxfAciRgb(int aci);
 // component differences, the lower index on ties); 7 also stands for
 // black.
 int DxfNearestAci(std::uint32_t rgb);
-// The DXF colour of own colour index (the program's colour table): the
-// number of an equal candidate colour (the first 8, or all 22 with
-// sixteen), 7 for own colour 0 (the standard pen), else the nearest colour
-// index of the whole palette, so that greys and the extended colours keep
-// their look; an index outside the table gives 7.
-int DxfColorOfIndex(int colorIndex, bool sixteen);
+// The DXF colour of own colour index `colorIndex` of `doc` (its colour as
+// AttrDocColor gives it).  Where the reader turns some DXF number into this
+// index, the number is one of those, so that a colour written and read
+// again is the same colour: the number of an equal candidate colour (the
+// first 8, or all 22 with sixteen) when it reads back so, else the nearest
+// of those numbers.  Any other index takes the number of an equal
+// candidate colour, else the nearest colour index of the whole palette, so
+// that greys and the extended colours keep their look.  A free entry or an
+// index outside the table gives 7.
+int DxfColorOfIndex(const CDrawDoc& doc, int colorIndex, bool sixteen);
+// DxfColorOfIndex of every index, computed once per write.
+std::array<int, 256> DxfColorNumbers(const CDrawDoc& doc, bool sixteen);
 
 // The DXF line-type names of own types 0..14: the text before the first
 // comma of each list (the whole list without one); an empty name gives

@@ -151,7 +151,10 @@ struct JwwConvertHooks {
 };
 
 struct JwwConvertLimits {
-  int maxBlockDepth = 32;  // block references inside block definitions
+  // Block references inside block definitions: as deep as the reader
+  // accepts (it refuses definitions that contain themselves), so that a
+  // drawing that opens is never cut for its nesting.
+  int maxBlockDepth = 1000;
   std::size_t maxEntities = 4'000'000;  // records converted, blocks expanded included
 };
 

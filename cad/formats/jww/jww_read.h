@@ -42,7 +42,9 @@ struct JwwReadResult {
 // Limits of one read (tests lower them).
 struct JwwReadLimits {
   std::uint64_t maxEmbeddedOutput = std::uint64_t{512} << 20;  // bytes a ".gz" may expand to
-  int maxBlockDepth = 64;  // nesting of block references through definitions
+  // Nesting of block references through definitions: only against a chain
+  // of distinct definitions deep enough to exhaust the converter's stack.
+  int maxBlockDepth = 1000;
   // Entities the drawing may expand to with its block references resolved.
   std::uint64_t maxExpandedEntities = 50'000'000;
   // Records copied again because a later list names an element of another

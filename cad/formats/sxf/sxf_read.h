@@ -62,7 +62,9 @@ struct SxfReadHooks {
 };
 
 struct SxfLimits {
-  int maxDepth = 32;  // nested placements
+  // Nested placements: only against a chain of distinct sub-figures deep
+  // enough to exhaust the stack (one that places itself is a cycle).
+  int maxDepth = 1000;
   std::size_t maxEntities = 4'000'000;  // features converted, placements included
   // Sub-figure placements tried, the refused ones (too deep, placing
   // themselves) included: a file that places more is refused.

@@ -323,7 +323,9 @@ void SxfWriter::Tables() {
   int user = 17;
   for (int c = 0; c < DOC_COLORS; ++c) {
     if (!colourUsed_[static_cast<std::size_t>(c)] || predefined[static_cast<std::size_t>(c)]) continue;
-    const std::uint32_t rgb = c < static_cast<int>(g_ColorTable.size()) ? g_ColorTable[c] : 0;
+    // The drawing's own colour (a free entry, which nothing should use, as black).
+    std::uint32_t rgb = AttrDocColor(d_, c);
+    if (rgb == kFreeColor) rgb = 0;
     SxfUserColourRec rec;
     rec.red = static_cast<std::int32_t>(rgb & 0xFF);
     rec.green = static_cast<std::int32_t>((rgb >> 8) & 0xFF);

@@ -557,9 +557,13 @@ PdfPage PdfPageOf(const CDrawDoc& doc, const PdfExportOptions& options) {
     page.width = size.p2.x;
     page.height = size.p2.y;
   } else {
-    // Larger than A0 without a paper: a page of the drawing at scale 1.
-    page.width = pw;
-    page.height = ph;
+    // Larger than A0 without a paper: the drawing made to fit A0, turned
+    // the way the drawing is, since a page of the drawing at scale 1 may
+    // pass the page size every reader opens (14,400 units a side).
+    PaperGetSize(0, &size);
+    const bool tall = ph > pw;
+    page.width = tall ? size.p2.y : size.p2.x;
+    page.height = tall ? size.p2.x : size.p2.y;
   }
   if (!(page.width > 0) || !(page.height > 0) || !std::isfinite(page.width) ||
       !std::isfinite(page.height)) {

@@ -47,6 +47,8 @@ class FakeConnection : public DrawDocConnection {
       return false;
     }
     current = p;
+    // A drawing that opens with something left out says so.
+    if (p.find("lossy") != std::string::npos) *m = "left out";
     return true;
   }
   bool SaveAs(const std::string& p, std::string*) override {
@@ -170,6 +172,20 @@ TEST_F(DocDriver, ConvertAuthorsAndDates) {
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(r.written, 1);
   EXPECT_EQ(c.log, (std::vector<std::string>{"Open hit2.tvd", "SetAuthor me", "SaveAs out/hit2.sfc"}));
+}
+
+// A drawing the program opened with something left out is still
+// converted, and the run lists it with what the program told.
+TEST_F(DocDriver, ConversionListsDrawingsOpenedWithLosses) {
+  Write(src + "lossy.dxf", "d");
+  ConvertJob job{out, ".sfc", false, 700, false, "me", "", ""};
+  BatchResult r = RunConvertAutomation(c, Paths({"hit1.tvd", "lossy.dxf", "bad.tvd"}), job, {});
+  EXPECT_EQ(r.written, 2);
+  ASSERT_EQ(r.incomplete.size(), 1u);
+  EXPECT_EQ(r.incomplete[0], src + "lossy.dxf: left out");
+  EXPECT_EQ(r.skipped.size(), 1u);
+  r = RunTextReplace(c, Paths({"lossy.dxf"}), out, "/tmp/l.txt", true, {});
+  EXPECT_EQ(r.incomplete, std::vector<std::string>{src + "lossy.dxf: left out"});
 }
 
 TEST_F(DocDriver, ListLinesAndListFiles) {

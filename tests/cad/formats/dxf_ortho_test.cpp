@@ -221,6 +221,9 @@ TEST(OrthoDxf, LibreCadPrintsThePlanFile) {
   cw::test::TempFolder dir{"tv-ortho-lc"};
   tv::CDrawDoc doc;
   dxftest::MakeDrawing(doc);
+  // White, which DXF writes as 7: black on paper.  (The standard pen, a
+  // light grey, is written as the light grey that reads back as it.)
+  doc.m_nCurColor = 3;
   OrthoView v;
   v.plane = tv::kOrthoPlan;
   v.figures = {{FIG_LINE, AddLine(doc, 0, 0, 100, 0)}, {FIG_LINE, AddLine(doc, 0, 0, 0, 60)},

@@ -484,8 +484,10 @@ TEST(DxfBlocks, InsertedContentsKeepFullPrecision) {
   }
 }
 
-// Insertions nested deeper than the reader follows are left out, and the
-// open says so when it ends (no longer an empty drawing without a word).
+// Insertions are followed however deep they nest; only a chain deeper
+// than the stack allows is cut, and a block that inserts itself is not
+// followed into itself.  Whatever is left out is told when the open ends,
+// through the automation too (its open answers with what was told).
 TEST(DxfBlocks, InsertionsBeyondTheNestingLimitAreTold) {
   cw::test::TempFolder folder("h5-dxf");
   const struct {
@@ -493,8 +495,9 @@ TEST(DxfBlocks, InsertionsBeyondTheNestingLimitAreTold) {
     bool lineOnEveryLevel;
     int lines;  // lines the drawing gets
     long cut;   // insertions left out
-  } cases[] = {{15, true, 15, 0}, {16, true, 16, 0}, {17, true, 16, 1}, {20, false, 0, 1},
-               {3000, false, 0, 1}};
+    bool cycle = false;  // the last block inserts the first again
+  } cases[] = {{15, true, 15, 0}, {16, true, 16, 0}, {17, true, 17, 0}, {20, false, 1, 0},
+               {200, true, 200, 0}, {3000, false, 0, 1}, {2, true, 2, 1, true}};
   for (const auto& c : cases) {
     // Block Bn draws a line at y = n and inserts B(n+1); the last block
     // always draws its line.
@@ -504,8 +507,8 @@ TEST(DxfBlocks, InsertionsBeyondTheNestingLimitAreTold) {
       Groups b{{0, "BLOCK"}, {8, "0"}, {2, "B" + y}, {70, "0"}, {10, "0"}, {20, "0"}};
       if (c.lineOnEveryLevel || n + 1 == c.levels)
         b.insert(b.end(), {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, y}, {11, "5"}, {21, y}});
-      if (n + 1 < c.levels)
-        b.insert(b.end(), {{0, "INSERT"}, {8, "0"}, {2, "B" + std::to_string(n + 1)},
+      if (n + 1 < c.levels || c.cycle)
+        b.insert(b.end(), {{0, "INSERT"}, {8, "0"}, {2, "B" + std::to_string((n + 1) % c.levels)},
                            {10, "0"}, {20, "0"}});
       b.push_back({0, "ENDBLK"});
       blocks.insert(blocks.end(), b.begin(), b.end());
@@ -523,23 +526,25 @@ TEST(DxfBlocks, InsertionsBeyondTheNestingLimitAreTold) {
     const tv::DxfReadResult r = tv::ReadDxf(doc, path, program);
     ASSERT_EQ(r.error, 0) << c.levels;
     EXPECT_EQ(doc.m_Lines.Count(), 1 + c.lines) << c.levels;
-    EXPECT_EQ(r.insertsCut, c.cut) << c.levels;
+    EXPECT_EQ(c.cycle ? r.insertsCycled : r.insertsCut, c.cut) << c.levels;
     if (c.cut == 0) {
       EXPECT_TRUE(reports.entries.empty()) << c.levels;
       continue;
     }
     ASSERT_EQ(reports.entries.size(), 1u) << c.levels;
-    EXPECT_NE(reports.entries[0].message.find("16 段"), std::string::npos) << c.levels;
+    EXPECT_NE(reports.entries[0].message.find(c.cycle ? "自身を挿入" : "1000 段"), std::string::npos)
+        << c.levels;
     EXPECT_NE(reports.entries[0].message.find(std::to_string(c.cut) + " 個の挿入"),
               std::string::npos)
         << reports.entries[0].message;
     EXPECT_EQ(reports.entries[0].icon, cw::ReportIcon::Information);
-    // Through automation the log alone has it.
+    // Through automation the same is told.
     program.automation = true;
     tv::CDrawDoc quiet;
     reports.entries.clear();
-    EXPECT_EQ(tv::ReadDxf(quiet, path, program).insertsCut, c.cut);
-    EXPECT_TRUE(reports.entries.empty());
+    const tv::DxfReadResult q = tv::ReadDxf(quiet, path, program);
+    EXPECT_EQ(c.cycle ? q.insertsCycled : q.insertsCut, c.cut);
+    EXPECT_EQ(reports.entries.size(), 1u);
   }
 }
 
@@ -687,12 +692,13 @@ TEST(DxfReadFile, RefusedFilesAreReported) {
       ASSERT_FALSE(reports.entries.empty());
       EXPECT_EQ(reports.entries[0].message, "ENTITIES セクションがありません");
     }
-    // Through the automation interface nothing is shown.
+    // Through the automation interface the same is told: its open answers
+    // with what was reported (the program shows no box meanwhile).
     cw::CollectingReporter quiet;
     cw::ScopedErrorReporter scope2(&quiet);
     program.automation = true;
     EXPECT_EQ(tv::ReadDxf(doc, path, program).error, c.error) << c.what;
-    EXPECT_TRUE(quiet.entries.empty()) << c.what;
+    EXPECT_EQ(!quiet.entries.empty(), c.report) << c.what;
   }
   cw::CollectingReporter reports;
   cw::ScopedErrorReporter scope(&reports);

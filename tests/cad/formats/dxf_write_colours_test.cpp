@@ -37,11 +37,14 @@ TEST(DxfWriteColours, NearestPaletteIndex) {
       {DxfColRgb(5, 5, 5), 7},
   };
   for (const auto& c : cases) EXPECT_EQ(tv::DxfNearestAci(c.rgb), c.aci) << std::hex << c.rgb;
-  // The program's colours: the standard pen stays 7; its grey (formerly
-  // written as 7 among eight colours) becomes the nearest grey.
-  EXPECT_EQ(tv::DxfColorOfIndex(0, false), 7);
-  EXPECT_EQ(tv::DxfColorOfIndex(tv::AttrColorIndexOf(DxfColRgb(0x99, 0x99, 0x99)), false), 253);
-  EXPECT_EQ(tv::DxfColorOfIndex(tv::AttrColorIndexOf(DxfColRgb(255, 0, 0)), false), 1);
+  // The program's colours that the reader makes of DXF numbers get a
+  // number that reads back as themselves: the standard pen (light grey)
+  // the light grey 9, its grey 8 (formerly 7, then 253, which read back as
+  // other colours).
+  const tv::CDrawDoc doc;
+  EXPECT_EQ(tv::DxfColorOfIndex(doc, 0, false), 9);
+  EXPECT_EQ(tv::DxfColorOfIndex(doc, tv::AttrColorIndexOf(DxfColRgb(0x99, 0x99, 0x99)), false), 8);
+  EXPECT_EQ(tv::DxfColorOfIndex(doc, tv::AttrColorIndexOf(DxfColRgb(255, 0, 0)), false), 1);
   // The palette's own colours are their own nearest (or an earlier index
   // of the same colour: 10 is red like 1).
   for (int aci = 1; aci <= 255; ++aci)
@@ -62,6 +65,7 @@ TEST(DxfWriteColours, EzdxfFindsTheNearestColours) {
   dxftest::MakeDrawing(doc);
   for (std::size_t i = 0; i < sources.size(); ++i) {
     doc.m_nCurColor = tv::AttrColorIndexOrAdd(sources[i]);
+    doc.m_ColorTable[static_cast<std::size_t>(doc.m_nCurColor)] = sources[i];
     const double x = 20.0 * static_cast<double>(i);
     tagBLINE l{{x, 0}, {x + 10, 10}};
     doc.AppendLineGeom(&l, 0);

@@ -383,7 +383,7 @@ TEST(DxfWriteEntities, ShownFiguresOnlyAndSixteenColours) {
   const auto ents = Section(out, "ENTITIES");
   ASSERT_EQ(1u, ents.size());
   EXPECT_EQ("0-1", ents[0].Get(8));
-  EXPECT_EQ(std::to_string(tv::DxfColorOfIndex(15, true)), ents[0].Get(62));
+  EXPECT_EQ(std::to_string(tv::DxfColorOfIndex(doc, 15, true)), ents[0].Get(62));
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(DxfWriteJudges, EzdxfReadsTextAndBinaryAlike) {
   EXPECT_EQ((std::vector<std::string>{"layer GRID", "layer 壁"}), With(t, "layer "));
   std::vector<std::string> colours;
   for (int c = 0; c < 6; ++c)
-    colours.push_back("colour LINE:" + std::to_string(tv::DxfColorOfIndex(c, false)));
+    colours.push_back("colour LINE:" + std::to_string(tv::DxfColorOfIndex(doc, c, false)));
   EXPECT_EQ(colours, With(t, "colour LINE:"));
   const auto texts = With(t, "text ");
   EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "text 壁の高さ"));

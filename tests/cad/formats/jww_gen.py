@@ -545,7 +545,7 @@ CASES = {
     "selfblock.jww": lambda: self_block(),
     "hugecount.jww": lambda: huge_count(),
     "chain20.jww": lambda: block_chain(20, 1),
-    "deepchain.jww": lambda: block_chain(200, 1),
+    "deepchain.jww": lambda: block_chain(1200, 1),
     "fanbomb.jww": lambda: block_chain(30, 10),
     "image700.jww": image_drawing,
     "pic.bmp": IMAGE_PIC,

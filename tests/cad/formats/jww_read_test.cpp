@@ -300,7 +300,7 @@ TEST_F(JwwRead, NestingRefusalsSayWhy) {
   };
   const Row rows[] = {
       {"selfblock.jww", "ブロック図形「self」が自分自身を含んでいます。"},
-      {"deepchain.jww", "ブロック図形の入れ子が 64 段を超えています。"},
+      {"deepchain.jww", "ブロック図形の入れ子が 1000 段を超えています。"},
       {"fanbomb.jww", "ブロック図形を展開すると図形が 50000000 個を超えます。"},
   };
   for (const Row& row : rows) {

@@ -88,7 +88,7 @@ TEST(SxfOpen, WhatTheCapsLeaveOutIsReportedOnce) {
     bool opens;
     const char* says;
   } cases[] = {
-      {"deep.sfc", 40, 1, true, "入れ子が 32 段より深い部分図の配置 1 個"},
+      {"deep.sfc", 1040, 1, true, "入れ子が 1000 段より深い部分図の配置 1 個"},
       {"exploding.sfc", 40, 2, false, "部分図の配置が"},
   };
   for (const auto& c : cases) {

@@ -493,6 +493,7 @@ TEST_F(SxfReadTest, Placements) {
 TEST_F(SxfReadTest, DepthAndEntityCaps) {
   // "A" places "B" places "A" ... through distinct names is a cycle; a
   // chain deeper than the cap is cut and logged.
+  limits.maxDepth = 32;
   std::vector<std::string> inst = Tables();
   for (int i = 0; i < 40; ++i) {
     inst.push_back("line_feature('1','1','1','1','0','0','1','0')");
@@ -549,10 +550,10 @@ TEST_F(SxfReadTest, RefusedPlacementsAreCountedInTheMessage) {
   {
     // A chain deeper than the depth cap: one placement is refused.
     CDrawDoc doc;
-    const SxfReadResult r = Read(testgen::SxfNestedFile(40, 1, true), &doc);
+    const SxfReadResult r = Read(testgen::SxfNestedFile(1040, 1, true), &doc);
     ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
-    EXPECT_EQ(doc.m_Lines.Size(), 32);  // N0 ... N31
-    EXPECT_NE(r.leftOut.find(J("入れ子が 32 段より深い部分図の配置 1 個")), std::string::npos)
+    EXPECT_EQ(doc.m_Lines.Size(), 1000);  // N0 ... N999
+    EXPECT_NE(r.leftOut.find(J("入れ子が 1000 段より深い部分図の配置 1 個")), std::string::npos)
         << cw::Cp932ToUtf8(r.leftOut);
   }
   {

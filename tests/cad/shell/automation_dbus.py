@@ -34,6 +34,27 @@ def check(cond, what):
         sys.exit(1)
 
 
+def write_nested_dxf(path, levels, cycle):
+    """Block Bn draws a line at y = n and inserts B(n+1) (the last one B0
+    again when cycle); the drawing has a line of its own and inserts B0.
+    No levels: a file without an ENTITIES section."""
+    g = []
+    if levels:
+        g += ["0", "SECTION", "2", "BLOCKS"]
+        for n in range(levels):
+            g += ["0", "BLOCK", "8", "0", "2", "B%d" % n, "70", "0", "10", "0", "20", "0",
+                  "0", "LINE", "8", "0", "10", "0", "20", str(n), "11", "5", "21", str(n)]
+            if n + 1 < levels or cycle:
+                g += ["0", "INSERT", "8", "0", "2", "B%d" % ((n + 1) % levels), "10", "0", "20", "0"]
+            g += ["0", "ENDBLK"]
+        g += ["0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+              "0", "LINE", "8", "0", "10", "0", "20", "-1", "11", "5", "21", "-1",
+              "0", "INSERT", "8", "0", "2", "B0", "10", "0", "20", "0", "0", "ENDSEC"]
+    g += ["0", "EOF"]
+    with open(path, "w") as f:
+        f.write("\n".join(g) + "\n")
+
+
 def outer(program):
     work = tempfile.mkdtemp(prefix="tv-dbus-")
     data = os.path.join(work, "data")
@@ -138,6 +159,28 @@ def main():
     check(not ok, "relative path refused")
     ok, message = doc.OpenChecked(tvd)
     check(ok, "OpenChecked: " + message)
+
+    # Opens that leave something out say so: the answer is (true, what was
+    # left out), or (false, why) for a file the reader refuses; a drawing
+    # read whole answers (true, "").  Insertions are followed however deep
+    # they nest; a block inside itself is not followed into itself.
+    for name, levels, cycle, lines, says, opens in (
+            ("deep20", 20, False, 21, "", True),
+            ("cycle", 2, True, 3, "自身を挿入", True),
+            ("empty", 0, False, 0, "ENTITIES", False)):
+        path = os.path.join(work, name + ".dxf")
+        write_nested_dxf(path, levels, cycle)
+        ok, message = doc.OpenChecked(path)
+        check(bool(ok) == opens, "%s: OpenChecked %r %r" % (name, ok, message))
+        check((says in message) if says else message == "",
+              "%s: OpenChecked message %r" % (name, message))
+        if not opens:
+            continue
+        back = os.path.join(work, name + "-back.dxf")
+        ok, message = doc.SaveAsChecked(back)
+        check(ok, "%s: SaveAsChecked %s" % (name, message))
+        got = len(ezdxf.readfile(back).modelspace().query("LINE"))
+        check(got == lines, "%s: %d lines, %d expected" % (name, got, lines))
 
     doc.Quit()
     dbus_iface = dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),

@@ -148,7 +148,8 @@ TEST_F(PdfExport, PageSizes) {
 
 TEST_F(PdfExport, DrawingWithoutPaperGetsTheSmallestLandscapeASize) {
   doc.m_nPaper = -1;
-  const double frames[][3] = {{250, 200, 842}, {400, 290, 1191}, {2000, 900, 5669}};
+  // Larger than A0: the drawing made to fit A0.
+  const double frames[][3] = {{250, 200, 842}, {400, 290, 1191}, {2000, 900, 3370}};
   for (const auto& f : frames) {
     doc.m_Native.paperFrame[2] = f[0];
     doc.m_Native.paperFrame[3] = f[1];
@@ -158,16 +159,19 @@ TEST_F(PdfExport, DrawingWithoutPaperGetsTheSmallestLandscapeASize) {
 }
 
 // A drawing larger than A0 without a paper (a DXF drawing read without
-// one) is printed at scale 1 on a page of its frame: the frame must still
-// be the page, not the drawing's origin put on the page's corner, which
-// cut off whatever lay left of or below the origin.
-TEST_F(PdfExport, PageOfScaleOneStillCentresTheDrawingsFrame) {
+// one, its header without extents) is made to fit A0, turned the way the
+// drawing is: the page stays within what every reader opens (14,400 units
+// a side; poppler refuses far larger pages), and the drawing's frame is
+// the page, centred, not the drawing's origin put on the page's corner.
+TEST_F(PdfExport, ADrawingLargerThanA0FitsA0) {
   struct Case {
     double frame[4];
-    const char* start;  // where the line from (0, 0) begins on the page, in points
+    const char* size;
   } cases[] = {
-      {{-150, -100, 3150, 2100}, "425.197 283.465 m "},  // frame around the drawing
-      {{0, 0, 3300, 2200}, "0 0 m "},  // frame from the origin: the page as it stands
+      {{-150, -100, 3150, 2100}, "3370 x 2384 pts"},  // frame around the drawing
+      {{0, 0, 3300, 2200}, "3370 x 2384 pts"},
+      {{0, 0, 2200, 3300}, "2384 x 3370 pts"},  // tall: A0 portrait
+      {{-5000, -5000, 110000, 65000}, "3370 x 2384 pts"},  // generated files
   };
   for (const Case& c : cases) {
     doc.m_nPaper = -1;
@@ -177,8 +181,26 @@ TEST_F(PdfExport, PageOfScaleOneStillCentresTheDrawingsFrame) {
     const auto p = Save();
     ExpectClean(p);
     const auto info = pdftest::Run({"pdfinfo", p.string()}).out;
-    EXPECT_NE(std::string::npos, info.find("9354 x 6236 pts")) << info;
-    EXPECT_NE(std::string::npos, Contents(p).find(c.start)) << c.frame[0] << "\n" << Contents(p);
+    EXPECT_NE(std::string::npos, info.find(c.size)) << info;
+    // The line from (0, 0) starts where the centred frame puts it.
+    const bool tall = c.frame[3] - c.frame[1] > c.frame[2] - c.frame[0];
+    const double pageW = tall ? 841 : 1189, pageH = tall ? 1189 : 841;
+    const double cx = (c.frame[0] + c.frame[2]) / 2, cy = (c.frame[1] + c.frame[3]) / 2;
+    const double scale =
+        std::min(pageW / (c.frame[2] - c.frame[0]), pageH / (c.frame[3] - c.frame[1]));
+    const double x = (pageW / 2 - cx * scale) * 72 / 25.4, y = (pageH / 2 - cy * scale) * 72 / 25.4;
+    std::smatch m;
+    const std::string contents = Contents(p);
+    ASSERT_TRUE(std::regex_search(contents, m, std::regex(R"(([-0-9.]+) ([-0-9.]+) m )"))) << contents;
+    EXPECT_NEAR(std::stod(m[1].str()), x, 0.01) << c.frame[2];
+    EXPECT_NEAR(std::stod(m[2].str()), y, 0.01) << c.frame[2];
+    if (pdftest::HasTool("pdftoppm")) {
+      const auto r = pdftest::Run({"pdftoppm", "-r", "10", "-singlefile", p.string(),
+                                   (p.parent_path() / "small").string()},
+                                  true);
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(r.out.find("Bogus"), std::string::npos) << r.out;
+    }
   }
 }
 
