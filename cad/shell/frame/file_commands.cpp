@@ -126,9 +126,10 @@ class FileCommands::RecentHost : public RecentCommandHost {
     f_.fileApp_.renewAfterFailedOpen = false;
     return f_.OpenDocumentFile(path);
   }
-  void FileNew() override {
-    if (f_.fileApp_.renewAfterFailedOpen) f_.OnFileNew();
-  }
+  bool OpenCancelled() override { return f_.openCancelled_; }
+  // The drawing that failed to open leaves a new drawing (the one on
+  // screen was saved or given up at the save question already).
+  void FileNew() override { f_.OnFileNew(); }
   void FileNewWithTemplate(const std::string& path) override {
     f_.fileApp_.nextTemplate = path;
     f_.OnFileNew();
@@ -193,9 +194,13 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
     if (RecentFileList* l = app_.Settings().recent.GetRecentListById(kRecentTemplateFirst))
       l->Add(path);
   };
+  // The drawing list is written as soon as it changes: it then survives
+  // every end of the program, also one that never reaches the exit.
   fileApp_.addRecentFile = [this](const std::string& path) {
-    if (RecentFileList* l = app_.Settings().recent.GetRecentListById(kRecentDrawingFirst))
+    if (RecentFileList* l = app_.Settings().recent.GetRecentListById(kRecentDrawingFirst)) {
       l->Add(path);
+      app_.Settings().recent.WriteRecentFileList();
+    }
   };
   fileApp_.askYesNo = [this](const std::string& q) { return Ask(Q(q), false) == QMessageBox::Yes; };
   fileApp_.warn = [this](const std::string& text) { app_.MessageBoxText(Q(text), 1); };
@@ -293,6 +298,14 @@ void FileCommands::Register(CommandMap& map) {
   map.OnRange(kRecentParameFirst, kRecentParameFirst + 7, recent);
   map.OnRange(kRecentPartFirst, kRecentPartFirst + 7, recent);
   map.OnRange(kRecentBatFirst, kRecentBatFirst + 7, recent);
+  // An item of a list is enabled only while it names a file: the
+  // placeholder of an empty list is disabled.
+  auto recentState = [this](CmdUI& ui) {
+    ui.Enable(app_.Settings().recent.IsEntryCommandEnabled(static_cast<int>(ui.id)));
+  };
+  map.OnUpdateRange(kRecentDrawingFirst, kRecentDrawingFirst + 15, recentState);
+  for (int first : {kRecentTemplateFirst, kRecentParameFirst, kRecentPartFirst, kRecentBatFirst})
+    map.OnUpdateRange(first, first + 7, recentState);
   app_.openDocumentFile = [this](const std::string& path) { return OpenDocumentFile(path); };
 }
 
@@ -407,7 +420,11 @@ void FileCommands::OnFileNew() {
 bool FileCommands::OpenDocumentFile(const std::string& path) {
   // A Jw_cad part goes to Open part: the drawing stays, nothing to save.
   const std::string partType = FileTypeOf(path);
-  if (partType != "jws" && partType != "jwk" && !SaveModified()) return false;
+  openCancelled_ = false;
+  if (partType != "jws" && partType != "jwk" && !SaveModified()) {
+    openCancelled_ = true;
+    return false;
+  }
   EndRunningCommand();
   TakeFormatOptions();
   CDrawDoc& doc = view_.Session().doc;

@@ -122,6 +122,9 @@ class FileCommands : public QObject {
   std::unique_ptr<FileDialogUi> qtDialog_;
   AutoSaveSlot slot_;
   std::string lastStatus_;
+  // Set when the last OpenDocumentFile stopped at the save question of the
+  // drawing on screen (cancelled): nothing was opened and nothing failed.
+  bool openCancelled_ = false;
   class RecentHost;
   std::unique_ptr<RecentHost> recentHost_;
 };

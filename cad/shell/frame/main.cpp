@@ -1,8 +1,12 @@
 // Tevara7: the drawing program.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <signal.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,7 +16,45 @@
 #include "cad/shell/desktop/file_types_xdg.h"
 #include "cad/shell/frame/usage.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/qt_translations.h"
+#include "cad/res/ids/command_ids.h"
+
+namespace {
+
+// The end of the session (SIGTERM, SIGHUP) reaches the event loop through
+// this pair: the handler writes a byte, the loop reads it.
+int g_endOfSession[2] = {-1, -1};
+
+void OnEndOfSession(int) {
+  const char byte = 1;
+  const ssize_t written = ::write(g_endOfSession[0], &byte, 1);
+  (void)written;
+}
+
+// Leaves the program as ファイル > 終了 does: the drawing's save question,
+// then every setting written at exit.  A program without a shown window
+// (an automation server) just quits.
+void WatchEndOfSession(tv::CDrawApp& app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_endOfSession) != 0) return;
+  auto* notifier = new QSocketNotifier(g_endOfSession[1], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    char byte = 0;
+    const ssize_t got = ::read(g_endOfSession[1], &byte, 1);
+    (void)got;
+    const tv::CMainFrame* frame = app.MainFrame();
+    if (frame && frame->isVisible()) app.SendCommand(tv::ID_APP_EXIT);
+    else QCoreApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndOfSession;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
@@ -55,5 +97,6 @@ int main(int argc, char** argv) {
   app.unregisterFileTypes = [] { tv::UnregisterFileTypes(); };
   if (!app.InitInstance(args))
     return app.CommandLine().m_nShellCommand == tv::CCommandLineInfoX::AppUnregister ? 0 : 1;
+  WatchEndOfSession(app);
   return QApplication::exec();
 }

@@ -281,6 +281,7 @@ CKoToolBar* CMainFrame::FindToolBar(unsigned barId) const {
 bool CMainFrame::LoadFrame() {
   if (!OnCreate() || !OnCreateClient()) return false;
   LoadBarState();
+  RestorePlacement();
   // The size of "9.99" in the combo's font sizes the two combos.
   if (lineWidthCombo_) {
     QFontMetrics fm(lineWidthCombo_->font());
@@ -983,6 +984,22 @@ void CMainFrame::SaveBarState() {
   batch.Commit();
 }
 
+void CMainFrame::SavePlacement() {
+  const QByteArray placement = saveGeometry();
+  app_.Profile().WriteBinary("Workspace", "WindowPlacement", placement.constData(),
+                             static_cast<std::size_t>(placement.size()));
+}
+
+void CMainFrame::RestorePlacement() {
+  // A placement that does not read leaves the first start's: the work
+  // area of the screen.  One that no longer fits the screen is fitted
+  // when the window shows.
+  if (auto placement = app_.Profile().GetBinary("Workspace", "WindowPlacement");
+      placement && !placement->empty())
+    restoreGeometry(QByteArray(reinterpret_cast<const char*>(placement->data()),
+                               static_cast<qsizetype>(placement->size())));
+}
+
 void CMainFrame::LoadBarState() {
   cw::Profile& prof = app_.Profile();
   if (auto layout = prof.GetBinary("Workspace", "BarLayout"); layout && !layout->empty())
@@ -1655,6 +1672,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   app_.Settings().values.displays.Find_Whole = app_.Settings().program.textFind.exact ? 1 : 0;
   if (m_bFullScreen) ToggleFullScreen();
   SaveBarState();
+  SavePlacement();
   uiTimer_.stop();
   e->accept();
   // Window destruction: the pane sizes the user set and the command tree's

@@ -97,6 +97,11 @@ class CMainFrame : public QMainWindow {
   void LayoutPanes();
   void SaveBarState();
   void LoadBarState();
+  // The window's place, size and maximised state ("Workspace"
+  // "WindowPlacement"), written when the window closes and taken before it
+  // first shows.
+  void SavePlacement();
+  void RestorePlacement();
   void ApplyAppLook(int look);
   void ShowBarsForInPlace(bool show);
   void ResetAfterLoad();

@@ -86,9 +86,12 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
     app.Settings().RememberParameFolder(st.folder, st.path);
     return true;
   };
+  // The list is kept by its users: written as soon as it changes.
   k.addRecent = [&app](const std::string& path) {
-    if (RecentFileList* l = app.Settings().recent.GetRecentListById(kRecentParameFirst))
+    if (RecentFileList* l = app.Settings().recent.GetRecentListById(kRecentParameFirst)) {
       l->Add(path);
+      app.Settings().recent.WriteListById(kRecentParameFirst);
+    }
   };
   k.valuesDialog = [parent, &bar, &app, &session] {
     const EnvScope env(app, session);

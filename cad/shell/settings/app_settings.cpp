@@ -343,6 +343,7 @@ bool DrawAppSettings::OnRecentCommand(int command, RecentCommandHost& host) {
     host.EndRunningCommand();
     if (path.empty()) {
       list->Remove(index);
+      recent.WriteRecentFileList();
       return true;
     }
     if (!host.MayOpenDrawing(path)) return true;
@@ -350,8 +351,10 @@ bool DrawAppSettings::OnRecentCommand(int command, RecentCommandHost& host) {
       std::string folder;
       FsFolderOf(path, folder);
       AddDrawingFolder(folder);
-    } else {
+    } else if (!host.OpenCancelled()) {
+      // A drawing that does not open leaves the list and a new drawing.
       list->Remove(index);
+      recent.WriteRecentFileList();
       host.FileNew();
     }
     return true;

@@ -140,6 +140,12 @@ void RecentLists::WriteTemplateList() {
   if (templates_) templates_->WriteList(profile_);
 }
 
+void RecentLists::WriteRecentFileList() { WriteListById(kRecentDrawingFirst); }
+
+void RecentLists::WriteListById(int firstCommand) {
+  if (RecentFileList* list = GetRecentListById(firstCommand)) list->WriteList(profile_);
+}
+
 RecentFileList* RecentLists::GetRecentListById(int firstCommand) {
   switch (firstCommand) {
     case kRecentTemplateFirst:
@@ -214,6 +220,7 @@ void RecentLists::UpdateRecentMenuItem(int firstCommand, RecentMenu& menu, int p
 }
 
 void RecentLists::FreeRecentLists() {
+  WriteRecentFileList();
   for (auto& [key, list] : keyed_)
     if (list) list->WriteList(profile_);
   keyed_.clear();
@@ -244,6 +251,12 @@ bool RecentLists::ResolveCommand(int command, RecentFileList*& list, int& index)
     }
   }
   return false;
+}
+
+bool RecentLists::IsEntryCommandEnabled(int command) {
+  RecentFileList* list = nullptr;
+  int index = 0;
+  return ResolveCommand(command, list, index) && list && !(*list)[index].empty();
 }
 
 RecentIconKind GetRecentEntryIcon(RecentLists& lists, int command, int firstCommand) {

@@ -91,6 +91,9 @@ class RecentCommandHost {
     (void)path;
     return false;
   }
+  // Whether the last OpenDrawing that returned false stopped at the save
+  // question of the drawing on screen (cancelled) rather than failing.
+  virtual bool OpenCancelled() { return false; }
   virtual void FileNew() {}
   virtual void FileNewWithTemplate(const std::string& path) { (void)path; }
   virtual void ShowMessage(int stringId) { (void)stringId; }
@@ -126,6 +129,12 @@ class RecentLists {
   // "Template List", "Parame List", "Part List", "Bat List", 8 each.
   void CreateApplicationLists();
   void WriteTemplateList();
+  // Writes the drawing list (nothing when there is none).  The list is
+  // written whenever it changes and again at exit, so that it survives
+  // every way the program ends.
+  void WriteRecentFileList();
+  // Writes the list GetRecentListById gives (nothing for none).
+  void WriteListById(int firstCommand);
 
   RecentFileList* GetRecentListById(int firstCommand);
   RecentFileList* GetKeyedRecentList(int key);
@@ -140,11 +149,16 @@ class RecentLists {
   // The update handler of a list's menu item (only the item at position
   // 0 of its menu is handled): without a list the item is disabled.
   void UpdateRecentMenuItem(int firstCommand, RecentMenu& menu, int pos);
-  // Writes and drops every keyed list (at exit).
+  // At exit: writes the drawing list, then writes and drops every keyed
+  // list.
   void FreeRecentLists();
 
   // Which list and entry a command id stands for; false when none.
   bool ResolveCommand(int command, RecentFileList*& list, int& index);
+  // The state of a menu item of the drawing, template, parametric, part or
+  // batch list: enabled only for a command that stands for a non-empty
+  // entry (the "(なし)" placeholder of an empty list is disabled).
+  bool IsEntryCommandEnabled(int command);
 
   // The owner window of the last drop-down and the chosen entry.
   const void* owner = nullptr;

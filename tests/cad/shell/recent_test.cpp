@@ -36,6 +36,8 @@ class FakeCommandHost : public tv::RecentCommandHost {
  public:
   std::vector<std::string> log;
   bool openOk = true;
+  bool cancelled = false;  // the save question of the drawing on screen cancelled
+  bool OpenCancelled() override { return cancelled; }
   bool FileExists(const std::string& p) override { return p.find("missing") == std::string::npos; }
   void EndRunningCommand() override { log.push_back("end"); }
   bool OpenDrawing(const std::string& p) override {
@@ -163,9 +165,14 @@ TEST(RecentFiles, ApplicationAndKeyedLists) {
   EXPECT_EQ(below.items[2].id, 33472);
   EXPECT_EQ(below.items[2].text, "&1 /m/a.pmd");
   EXPECT_EQ(below.items[3].id, 57603);
+  lists.GetRecentListById(tv::kRecentDrawingFirst)->Add("/d/b.tvd");
+  lists.GetRecentListById(tv::kRecentDrawingFirst)->Add("/d/a.tvd");
   lists.FreeRecentLists();
   cw::Profile reread("Tevara7", tmp.Path());
   EXPECT_EQ(reread.GetString("Pmd List", "File1"), "/m/a.pmd");
+  // The drawing list is written at exit too.
+  EXPECT_EQ(reread.GetString("Recent File List", "File1"), "/d/a.tvd");
+  EXPECT_EQ(reread.GetString("Recent File List", "File2"), "/d/b.tvd");
   EXPECT_EQ(reread.GetString("Pwc List", "File1"), tmp.Str("w/x.pwc"));
   // Icons.
   EXPECT_EQ(tv::GetRecentEntryIcon(lists, 33472, 33472), tv::RecentIconKind::None);  // missing file
@@ -174,6 +181,29 @@ TEST(RecentFiles, ApplicationAndKeyedLists) {
   lists.RecentListAdd(300, profile.FilePath().string());
   EXPECT_EQ(tv::GetRecentEntryIcon(lists, 33472, 33472), tv::RecentIconKind::FileIcon);
   EXPECT_EQ(tv::GetRecentEntryIcon(lists, 33479, 33472), tv::RecentIconKind::None);  // empty entry
+}
+
+// The items of the drawing, template, parametric, part and batch lists are
+// enabled only while they name a file: the placeholder of an empty list
+// ("(なし)", "最近使ったファイル") cannot be chosen.
+TEST(RecentFiles, EntryCommandState) {
+  TempFolder tmp;
+  cw::Profile profile("Tevara7", tmp.Path());
+  tv::RecentLists lists(profile);
+  const int firsts[] = {tv::kRecentDrawingFirst, tv::kRecentTemplateFirst,
+                        tv::kRecentParameFirst, tv::kRecentPartFirst, tv::kRecentBatFirst};
+  // No lists yet: nothing is enabled.
+  for (int first : firsts) EXPECT_FALSE(lists.IsEntryCommandEnabled(first)) << first;
+  lists.CreateRecentFileList(4);
+  lists.CreateApplicationLists();
+  for (int first : firsts) {
+    EXPECT_FALSE(lists.IsEntryCommandEnabled(first)) << first;
+    lists.GetRecentListById(first)->Add("/f/" + std::to_string(first));
+    EXPECT_TRUE(lists.IsEntryCommandEnabled(first)) << first;
+    EXPECT_FALSE(lists.IsEntryCommandEnabled(first + 1)) << first;
+  }
+  EXPECT_FALSE(lists.IsEntryCommandEnabled(tv::kRecentDrawingFirst + 4));  // past the 4 entries
+  EXPECT_FALSE(lists.IsEntryCommandEnabled(57600));
 }
 
 TEST(RecentFiles, Commands) {
@@ -201,6 +231,19 @@ TEST(RecentFiles, Commands) {
   EXPECT_EQ((*drawings)[1], "");
   host.log.clear();
   EXPECT_FALSE(app.OnRecentCommand(57630, host));  // beyond the list's 8 entries
+  // The removal is in the profile at once.
+  EXPECT_EQ(profile.GetString("Recent File List", "File1"), "/d/ok.tvd");
+  EXPECT_FALSE(profile.HasValue("Recent File List", "File2"));
+  // An open stopped at the save question of the drawing on screen is no
+  // failure: the entry stays and no new drawing starts.
+  drawings->Add("/d/kept.tvd");
+  host.cancelled = true;
+  EXPECT_TRUE(app.OnRecentCommand(57616, host));
+  EXPECT_EQ(host.log, (std::vector<std::string>{"end", "open /d/kept.tvd"}));
+  EXPECT_EQ((*drawings)[0], "/d/kept.tvd");
+  host.cancelled = false;
+  host.openOk = true;
+  host.log.clear();
 
   // Templates: a missing template starts File New and is removed silently.
   auto* templates = app.recent.GetRecentListById(tv::kRecentTemplateFirst);

@@ -21,6 +21,7 @@
 
 #include "cad/formats/older_layout.h"
 #include "launcher/peer_link.h"
+#include "platform/profile.h"
 #include "platform/temp_dir.h"
 #include "platform/cp932.h"
 #include "cad/model/doc_summary.h"
@@ -174,6 +175,68 @@ TEST(FileMenu, NewSaveAsReopenAndRecentList) {
   RecentFileList* recent = app->Settings().recent.GetRecentListById(kRecentDrawingFirst);
   ASSERT_NE(recent, nullptr);
   EXPECT_EQ((*recent)[0], path);
+}
+
+// A recent drawing that does not open leaves the list (in the profile at
+// once) and a new drawing takes the window; an open stopped at the save
+// question of the drawing on screen (cancelled) leaves that drawing and the
+// entry as they were.
+TEST(FileMenu, ARecentDrawingThatDoesNotOpenLeavesANewDrawing) {
+  const auto home = FreshFolder("recent-broken");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Session().doc;
+  ScriptedDialog dialog;
+  f->Files()->dialogUi = &dialog;
+  const std::string good = (home / "good.tvd").string();
+  const std::string broken = (home / "broken.tvd").string();
+  dialog.answers = {good};
+  app->SendCommand(57604);  // Save As
+  ASSERT_EQ(doc.GetPathName(), good);
+  std::ofstream(broken) << "not a drawing\n";
+  RecentFileList* recent = app->Settings().recent.GetRecentListById(kRecentDrawingFirst);
+  ASSERT_NE(recent, nullptr);
+  recent->Add(broken);
+
+  doc.SetModifiedFlag(true);
+  f->Files()->ask = [](const QString&, bool) { return static_cast<int>(QMessageBox::Cancel); };
+  EXPECT_TRUE(app->SendCommand(static_cast<unsigned>(kRecentDrawingFirst)));
+  EXPECT_EQ(doc.GetPathName(), good);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ((*recent)[0], broken);
+
+  f->Files()->ask = [](const QString&, bool) { return static_cast<int>(QMessageBox::No); };
+  app->shownMessages.clear();
+  EXPECT_TRUE(app->SendCommand(static_cast<unsigned>(kRecentDrawingFirst)));
+  EXPECT_FALSE(app->shownMessages.empty());  // the reader says what is wrong
+  EXPECT_EQ(doc.GetPathName(), "");
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("図面 - Tevara7"));
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ((*recent)[0], good);
+  EXPECT_EQ((*recent)[1], "");
+  cw::Profile reread("Tevara7", home / "profile");
+  EXPECT_EQ(reread.GetString("Recent File List", "File1"), good);
+  EXPECT_FALSE(reread.HasValue("Recent File List", "File2"));
+}
+
+// The items of the recent lists are enabled only while they name a file:
+// the placeholders of empty lists (最近使ったファイル, テンプレート > (なし),
+// the parts', parametric files' and batches' (なし)) cannot be chosen.
+TEST(FileMenu, EmptyRecentListsShowDisabledPlaceholders) {
+  const auto home = FreshFolder("recent-empty");
+  auto app = StartApp(home / "profile");
+  for (int first : {kRecentDrawingFirst, kRecentTemplateFirst, kRecentPartFirst,
+                    kRecentParameFirst, kRecentBatFirst}) {
+    const auto id = static_cast<unsigned>(first);
+    EXPECT_FALSE(app->Router().Query(id).enabled) << first;
+    RecentFileList* list = app->Settings().recent.GetRecentListById(first);
+    ASSERT_NE(list, nullptr) << first;
+    list->Add((home / ("f" + std::to_string(first))).string());
+    EXPECT_TRUE(app->Router().Query(id).enabled) << first;
+    EXPECT_FALSE(app->Router().Query(id + 1).enabled) << first;
+  }
 }
 
 // The recent parts of the menus start 部品を開く with the chosen part; a
