@@ -806,10 +806,9 @@ void CMainFrame::showEvent(QShowEvent* e) {
   if (!firstFit_) return;
   firstFit_ = false;
   // The placement above is of the client area; the window manager adds its
-  // title bar and borders around it, and reports them once the window is
-  // mapped.
+  // title bar and borders around it, and reports them once it has framed
+  // the window, which may be well after the window is mapped.
   FitFrameIntoWorkArea(*this);
-  QTimer::singleShot(200, this, [this] { FitFrameIntoWorkArea(*this); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -26,6 +26,7 @@
 #include "browser/core/file_set.h"
 #include "browser/core/viewer_settings.h"
 #include "launcher/family_programs.h"
+#include "launcher/frame_fit.h"
 
 namespace lm {
 
@@ -47,28 +48,9 @@ bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::func
   return cw::launcher::OpenWithDesktop(path, std::move(failed));
 }
 
-QRect FitFrameRect(const QRect& work, const QRect& frame) {
-  QRect r = frame;
-  r.setWidth(std::min(r.width(), work.width()));
-  r.setHeight(std::min(r.height(), work.height()));
-  r.moveLeft(std::clamp(r.left(), work.left(), work.right() + 1 - r.width()));
-  r.moveTop(std::clamp(r.top(), work.top(), work.bottom() + 1 - r.height()));
-  return r;
-}
+QRect FitFrameRect(const QRect& work, const QRect& frame) { return cw::launcher::FitFrameRect(work, frame); }
 
-void FitFrameIntoWorkArea(QWidget& window) {
-  if (!window.isVisible() || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-    return;
-  QScreen* s = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect work = s->availableGeometry();
-  const QRect outer = window.frameGeometry();
-  if (work.contains(outer)) return;
-  const QRect inner = window.geometry();
-  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                       outer.bottom() - inner.bottom());
-  window.setGeometry(FitFrameRect(work, outer).marginsRemoved(frame));
-}
+void FitFrameIntoWorkArea(QWidget& window) { cw::launcher::FitFrameWhenFramed(window); }
 
 QString ProductVersion() { return QStringLiteral("7.00"); }
 QString LegalNotice() { return QStringLiteral("Copyright (C) CW"); }

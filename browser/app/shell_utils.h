@@ -31,9 +31,9 @@ bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::func
 QRect FitFrameRect(const QRect& work, const QRect& frame);
 // Places a shown top-level window so that its frame lies inside the
 // available geometry of its screen (the window keeps its place when it
-// does already; maximised and full-screen windows are left alone).  The
-// window manager reports the frame only after the window is mapped: call
-// it from the show event and once more a little later.
+// does already; maximised and full-screen windows are left alone) once the
+// window manager has framed it, however late (cw::launcher::
+// FitFrameWhenFramed).  Call it from the first show event.
 void FitFrameIntoWorkArea(QWidget& window);
 
 // "Lumeno7"'s product version, legal notice and the maker's address.

@@ -368,9 +368,9 @@ void CMainFrame::showEvent(QShowEvent* e) {
   if (!firstFit_) return;
   firstFit_ = false;
   // PlaceWindow places the client area; the window manager's title bar and
-  // borders come around it and are known once the window is mapped.
+  // borders come around it and are known once it has framed the window,
+  // which may be well after the window is mapped.
   lm::FitFrameIntoWorkArea(*this);
-  QTimer::singleShot(200, this, [this] { lm::FitFrameIntoWorkArea(*this); });
 }
 
 void CMainFrame::SizePanes(int* driveX) {

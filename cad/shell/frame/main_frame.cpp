@@ -81,6 +81,7 @@
 #include "cad/shell/view/command_tree.h"
 #include "cad/shell/view/pane_views.h"
 #include "cad/shell/frame/shell_images.h"
+#include "launcher/frame_fit.h"
 #include "cad/shell/frame/status_bar.h"
 #include "cad/shell/frame/tool_bar.h"
 #include "cad/shell/frame/ui_font.h"
@@ -207,38 +208,21 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app), printJob_(std::make_unique<Pr
   setMinimumSize(320, 240);
   // The frame starts covering the work area of the screen, its title bar
   // and borders included; the window system reports the frame's size once
-  // the window shows, when FitFirstFrame makes the final fit.
+  // the window is framed, when the frame is fitted into the work area.
   if (QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
   RegisterCommands();
   // The code dialogs of the text entry open over this frame.
   InstallTextCodeDialogs(this);
 }
 
-void CMainFrame::FitFirstFrame() {
-  if (!firstFit_ || !isVisible()) return;
-  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
-    firstFit_ = false;
-    return;
-  }
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect work = s->availableGeometry();
-  const QRect outer = frameGeometry();
-  const QRect inner = geometry();
-  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
-  if (!work.contains(outer)) setGeometry(FrameClientGeometry(work, frame));
-}
-
 void CMainFrame::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!firstFit_) return;
-  FitFirstFrame();
-  // A window manager may report the frame only after the window is mapped.
-  QTimer::singleShot(200, this, [this] {
-    FitFirstFrame();
-    firstFit_ = false;
-  });
+  firstFit_ = false;
+  // The window manager reports the frame once it has framed the window,
+  // which may be well after the window is mapped: a frame that does not
+  // lie inside the work area then covers it.
+  cw::launcher::FitFrameWhenFramed(*this, [](const QRect& work, const QRect&) { return work; });
 }
 
 CMainFrame::~CMainFrame() {

@@ -210,7 +210,6 @@ class CMainFrame : public QMainWindow {
  private:
   // The first show: the frame, borders included, is fitted into the work
   // area (once the window system has reported the frame).
-  void FitFirstFrame();
   bool firstFit_ = true;
   // The note pane: text and icon, or hidden.
   void ShowNote(const QString& text, int image, bool shown);

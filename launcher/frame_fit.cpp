@@ -1,0 +1,132 @@
+#include "launcher/frame_fit.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+namespace cw::launcher {
+
+namespace {
+
+constexpr char kWatchName[] = "cwFrameFitWatch";
+
+// Lives as a child of the window it watches; deletes itself when done.
+class FrameFitWatch : public QObject {
+ public:
+  FrameFitWatch(QWidget& window, FramePlacer place, int patienceMs)
+      : QObject(&window), window_(&window), place_(std::move(place)), patienceMs_(patienceMs) {
+    setObjectName(QLatin1String(kWatchName));
+    window.installEventFilter(this);
+    clock_.start();
+    poll_.setInterval(100);
+    connect(&poll_, &QTimer::timeout, this, [this] { Check(); });
+    poll_.start();
+    Check();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == window_) {
+      switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+          // The frame is known once the event has been handled.
+          QTimer::singleShot(0, this, [this] { Check(); });
+          break;
+        default:
+          break;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  void Done() {
+    poll_.stop();
+    if (window_) window_->removeEventFilter(this);
+    deleteLater();
+  }
+
+  void Check() {
+    if (done_) return;
+    if (!window_ || clock_.elapsed() > patienceMs_) {
+      done_ = true;
+      Done();
+      return;
+    }
+    QWidget& w = *window_;
+    if (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+      done_ = true;
+      Done();
+      return;
+    }
+    if (!w.isVisible()) return;
+    const QMargins frame = FrameMargins(w);
+    if (frame.isNull()) return;  // not framed yet
+    QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect work = s->availableGeometry();
+    const QRect outer = w.frameGeometry();
+    if (work.contains(outer)) {
+      done_ = true;
+      Done();
+      return;
+    }
+    // The window manager may take a while to carry out a placement: ask
+    // again only when the window still sits where it was asked to leave.
+    if (asked_ > 0 && outer == lastOuter_ && clock_.elapsed() - askedAt_ < 500) return;
+    if (asked_ >= 4) {
+      done_ = true;
+      Done();
+      return;
+    }
+    const QRect target = place_ ? place_(work, outer) : FitFrameRect(work, outer);
+    ++asked_;
+    askedAt_ = clock_.elapsed();
+    lastOuter_ = outer;
+    w.setGeometry(target.marginsRemoved(frame));
+  }
+
+  QPointer<QWidget> window_;
+  FramePlacer place_;
+  int patienceMs_;
+  QElapsedTimer clock_;
+  QTimer poll_;
+  bool done_ = false;
+  int asked_ = 0;
+  qint64 askedAt_ = 0;
+  QRect lastOuter_;
+};
+
+}  // namespace
+
+QRect FitFrameRect(const QRect& work, const QRect& frame) {
+  QRect r = frame;
+  r.setWidth(std::min(r.width(), work.width()));
+  r.setHeight(std::min(r.height(), work.height()));
+  r.moveLeft(std::clamp(r.left(), work.left(), work.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), work.top(), work.bottom() + 1 - r.height()));
+  return r;
+}
+
+QMargins FrameMargins(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
+void FitFrameWhenFramed(QWidget& window, FramePlacer place, int patienceMs) {
+  if (!window.isWindow()) return;
+  if (window.findChild<FrameFitWatch*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly)) return;
+  new FrameFitWatch(window, std::move(place), patienceMs);
+}
+
+}  // namespace cw::launcher
