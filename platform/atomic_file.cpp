@@ -143,10 +143,12 @@ void RemoveStaleTemporariesLocked(const std::filesystem::path& target,
                                TempState state) {
     if (state != TempState::Left) return;
     if (st.st_dev == now.st_dev && st.st_ino == now.st_ino) return;
-    const bool older =
-        st.st_mtim.tv_sec < now.st_mtim.tv_sec ||
-        (st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec < now.st_mtim.tv_nsec);
-    if (older) ::unlink(path.c_str());
+    // Not written after the current one (the clock's steps are coarse: a
+    // temporary left a moment ago may bear the same time).
+    const bool newer =
+        st.st_mtim.tv_sec > now.st_mtim.tv_sec ||
+        (st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec > now.st_mtim.tv_nsec);
+    if (!newer) ::unlink(path.c_str());
   });
 }
 

@@ -44,8 +44,8 @@ int SaveTargetError(const std::filesystem::path& target);
 
 // Removes the temporaries that saves of target killed part-way left beside
 // it: files named as Create names them (".<name>.XXXXXX", six letters or
-// digits), regular, ours, not locked by a save still running and last
-// written before current (the temporary of the save now running, which is
+// digits), regular, ours, not locked by a save still running and not
+// written after current (the temporary of the save now running, which is
 // kept).  Nothing else is touched.
 void RemoveStaleTemporaries(const std::filesystem::path& target,
                             const std::filesystem::path& current);

@@ -134,10 +134,4 @@ bool DxfEndSeen(std::string_view text, std::size_t newFrom) {
   return false;
 }
 
-bool Part21EndSeen(std::string_view text, std::size_t newFrom) {
-  constexpr std::string_view kEnd = "END-ISO-10303-21;";
-  const std::size_t p = newFrom >= kEnd.size() ? newFrom - kEnd.size() : 0;
-  return text.find(kEnd, p) != std::string_view::npos;
-}
-
 }  // namespace cw

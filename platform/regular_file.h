@@ -34,10 +34,8 @@ enum class ReadEnd {
 ReadEnd ReadRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::string* out,
                         const std::function<bool(std::string_view, std::size_t)>& endMark = {});
 
-// The end marks of the formats read that way: a DXF file's "0"/"EOF" pair
-// (text or binary; a NUL byte ends a text one too), a STEP (ISO 10303-21)
-// file's "END-ISO-10303-21;".
+// The end mark of a DXF file read that way: its "0"/"EOF" pair (text or
+// binary; a NUL byte ends a text one too).
 bool DxfEndSeen(std::string_view text, std::size_t newFrom);
-bool Part21EndSeen(std::string_view text, std::size_t newFrom);
 
 }  // namespace cw

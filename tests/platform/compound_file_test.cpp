@@ -442,7 +442,7 @@ Bytes GoodSample(const TempFolder& dir) {
   return ReadFile(p);
 }
 
-TEST(CompoundFileDamage, DamagedFilesAreRefusedWithTheFormatMessage) {
+TEST(CompoundFileDamage, DamagedAndForeignFilesAreRefusedEachWithItsMessage) {
   TempFolder dir;
   const Bytes good = GoodSample(dir);
   const CfbLayout l = Analyse(good);
@@ -509,7 +509,15 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithTheFormatMessage) {
     cw::CompoundStorage root = cw::OpenCompoundFile(p, &err);
     EXPECT_FALSE(root.valid()) << c.what;
     EXPECT_EQ(err.kind, cw::StorageError::Kind::Format) << c.what << ": " << err.detail;
-    EXPECT_EQ(err.Message(), p.string() + "\n" + kFormatMessage) << c.what;
+    // A file that begins as a compound file is damaged; one that does not
+    // is of another format.
+    const bool foreign =
+        c.data.size() < 8 || !std::equal(good.begin(), good.begin() + 8, c.data.begin());
+    EXPECT_EQ(err.damaged, !foreign) << c.what;
+    EXPECT_EQ(err.Message(), p.string() + "\n" +
+                                 (foreign ? std::string(kFormatMessage)
+                                          : cw::StorageError::DamagedText()))
+        << c.what;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "cad/formats/native_format.h"
 #include "platform/archive.h"
+#include "platform/compound_file.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/cad/formats/native_test_util.h"
@@ -63,8 +64,9 @@ class NativeDamage : public ::testing::Test {
   std::filesystem::path P(const char* name) const { return dir.Path() / name; }
 
   // Loads bytes as the Contents of a file; true when the load succeeded.
-  // A failure must be the format message naming the file, and must leave
-  // the sentinels.
+  // A failure must be the format message (or, for a drawing that ends
+  // early, the damaged-file message) naming the file, and must leave the
+  // sentinels.
   bool LoadBytes(const std::vector<std::uint8_t>& bytes) {
     EXPECT_TRUE(tvtest::WriteContents(P("bad.tvd"), bytes));
     reports.entries.clear();
@@ -75,7 +77,9 @@ class NativeDamage : public ::testing::Test {
     EXPECT_EQ(1u, reports.entries.size());
     if (!r.message.empty() && r.message != tv::NativeNotTevaraMessage() &&
         r.message.find("Tevara") == std::string::npos) {
-      EXPECT_NE(std::string::npos, r.message.find(kFormat)) << r.message;
+      EXPECT_TRUE(r.message.find(kFormat) != std::string::npos ||
+                  r.message.find(cw::StorageError::DamagedText()) != std::string::npos)
+          << r.message;
       EXPECT_EQ(0u, r.message.find(P("bad.tvd").string())) << r.message;
     }
     EXPECT_EQ("unchanged", env.app.formatLabel);
