@@ -534,7 +534,8 @@ UninstallResult Uninstall(const std::function<void()>& closeLauncher) {
       f = f.parent_path();
     }
   }
-  if (!installation.empty() && fs::exists(installation, ec)) result.folderLeft = installation;
+  for (const fs::path& f : {installation, manifest.parent_path()})
+    if (!f.empty() && fs::exists(f, ec)) result.foldersLeft.push_back(f);
   return result;
 }
 
@@ -555,13 +556,13 @@ std::string UninstallReportText(const UninstallResult& r) {
     out += "\n削除できなかったもの:\n";
     for (const std::string& f : r.failed) out += "  " + f + "\n";
   }
-  if (!r.folderLeft.empty()) {
+  for (const fs::path& folder : r.foldersLeft) {
     std::vector<std::string> left;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(r.folderLeft, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       if (!it->is_directory(ec)) left.push_back(it->path().string());
     std::sort(left.begin(), left.end());
-    out += "\nインストール先のフォルダーに残ったもの (" + r.folderLeft.string() + "):\n";
+    out += "\nフォルダーに残ったもの (" + folder.string() + "):\n";
     const size_t shown = std::min<size_t>(left.size(), 20);
     for (size_t i = 0; i < shown; ++i) out += "  " + left[i] + "\n";
     if (left.size() > shown) out += "  ほか " + std::to_string(left.size() - shown) + " 個\n";

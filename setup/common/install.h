@@ -110,8 +110,9 @@ struct UninstallResult {
   std::vector<std::filesystem::path> kept;
   // What could not be removed, one line each: the path and why.
   std::vector<std::string> failed;
-  // The installation folder when something is still in it.
-  std::filesystem::path folderLeft;
+  // The installation folder and the program's data folder (its auto-saves
+  // and their slots) when something is still in them.
+  std::vector<std::filesystem::path> foldersLeft;
 };
 
 // "Uninst /r": ends a running Halvion7 (closeLauncher, before anything is

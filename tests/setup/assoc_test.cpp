@@ -174,3 +174,39 @@ TEST(Sarneth, ProgramWritesTheInstalledFolder) {
   EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(tevara), "Desktop Entry", "Exec"),
             (user / "Program" / "Tevara7").string() + " %f");
 }
+
+// Where the desktop asks `file` what a file is, a drawing is an unnamed
+// compound file: registering a compound drawing type makes Tevara7 its
+// default unless the user's own list names one; taking the last such type
+// back takes the default back.  Other types leave it alone.
+TEST(Sarneth, CompoundDrawingsOpenWithTevaraWhereTheDesktopAsksFile) {
+  const std::string compound(cw::xdg::kUnnamedCompoundFileType);
+  struct Case {
+    const char* what;
+    const char* userDefault;  // the user's choice before, or null
+    std::vector<std::vector<std::string>> calls;
+    const char* expected;  // the default after
+  } cases[] = {
+      {"drawing type", nullptr, {{"1", ".tvd", "Tevara7 図面", "0"}}, "calderwyn-tevara7.desktop"},
+      {"backup type", nullptr, {{"1", ".tvb", "Tevara バックアップ", "0"}}, "calderwyn-tevara7.desktop"},
+      {"other type", nullptr, {{"1", ".jww", "Jww", "0"}}, ""},
+      {"user's choice", "office.desktop", {{"1", ".tvd", "Tevara7 図面", "0"}}, "office.desktop"},
+      {"one of two taken back", nullptr,
+       {{"1", ".tvd", "Tevara7 図面", "0"}, {"1", ".tvb", "B", "0"}, {"2", ".tvb", "Tevara.tvb"}},
+       "calderwyn-tevara7.desktop"},
+      {"both taken back", nullptr,
+       {{"1", ".tvd", "Tevara7 図面", "0"}, {"1", ".tvb", "B", "0"}, {"2", ".tvb", "Tevara.tvb"},
+        {"2", ".tvd", "Tevara.tvd"}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    PrivateHome h;
+    const fs::path apps = cw::xdg::ConfigHome() / "mimeapps.list";
+    if (c.userDefault) {
+      fs::create_directories(apps.parent_path());
+      std::ofstream(apps) << "[Default Applications]\n" << compound << "=" << c.userDefault << ";\n";
+    }
+    for (const auto& call : c.calls) EXPECT_EQ(Sar(h, call), 0) << c.what << ": " << call[0] << " " << call[1];
+    EXPECT_EQ(cw::xdg::MimeAppsDefault(Read(apps), compound), c.expected) << c.what;
+  }
+}

@@ -155,8 +155,11 @@ def check_lumeno(env, bin_dir, drawing, record, log, procs):
         got = wm.wait_for(lambda: len(recorded(record)) > before, time.monotonic() + 10)
         if not got:
             failures.append("Lumeno7 %s: the family's Tevara7 got nothing" % what)
-        elif recorded(record)[-1] != drawing:
-            failures.append("Lumeno7 %s: Tevara7 got %r" % (what, recorded(record)[-1]))
+        else:
+            # Once, and only once.
+            time.sleep(0.5)
+            if recorded(record)[before:] != [drawing]:
+                failures.append("Lumeno7 %s: Tevara7 got %r" % (what, recorded(record)[before:]))
         others = [w for w in windows() if w != wid]
         if others:
             names = [wm.run(["xdotool", "getwindowname", o], env).strip() for o in others]

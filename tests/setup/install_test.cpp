@@ -239,17 +239,20 @@ TEST(Setup, UninstallSaysWhatItKeptAndCouldNotRemove) {
   Put(other, "#!/bin/sh\n", 0755);
   const fs::path orvixEntry = cw::xdg::ApplicationsFolder() / "calderwyn-orvix7.desktop";
   Put(orvixEntry, ProgramEntryText("Orvix7", other.parent_path()));
+  // The slot of an auto-save that a Tevara7 ended by a signal left behind.
+  const fs::path slot = ManifestFile().parent_path() / "_back01.lock";
+  Put(slot, "");
 
   const UninstallResult r = Uninstall();
   EXPECT_EQ(r.kept, std::vector<fs::path>{folder / "File" / "Word.txt"});
   ASSERT_EQ(r.failed.size(), 1u);
   EXPECT_EQ(r.failed[0].rfind(service.string() + " (", 0), 0u) << r.failed[0];
-  EXPECT_EQ(r.folderLeft, folder);
+  EXPECT_EQ(r.foldersLeft, (std::vector<fs::path>{folder, slot.parent_path()}));
   EXPECT_TRUE(fs::exists(orvixEntry));
   EXPECT_FALSE(fs::exists(cw::xdg::ApplicationsFolder() / "calderwyn-tevara7.desktop"));
   EXPECT_FALSE(fs::exists(folder / "Program" / "Tevara7"));
   const std::string text = UninstallReportText(r);
   for (const std::string& said : {std::string("削除できないものがありました"), (folder / "File" / "Word.txt").string(),
-                                  service.string(), std::string("インストール先のフォルダーに残ったもの")})
+                                  service.string(), "フォルダーに残ったもの (" + folder.string() + ")", slot.string()})
     EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
 }

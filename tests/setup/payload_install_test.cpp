@@ -205,6 +205,11 @@ TEST_F(PayloadInstall, UninstallAfterTevara7RanLeavesNothingOfTheFamily) {
   const fs::path folder = in.Folder();
   while (in.Step()) {
   }
+  // The programs run without a window system and without the session bus.
+  const char* busBefore = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string bus = busBefore ? busBefore : "";
+  const char* platformBefore = std::getenv("QT_QPA_PLATFORM");
+  const std::string platform = platformBefore ? platformBefore : "";
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-bus").string()).c_str(), 1);
   const ProgramRun tevara = RunWithDeadline({(folder / "Program/Tevara7").string(), "-quit-after-start"},
@@ -225,7 +230,10 @@ TEST_F(PayloadInstall, UninstallAfterTevara7RanLeavesNothingOfTheFamily) {
     left.push_back(rel);
   }
   for (const std::string& l : left) ADD_FAILURE() << "left: " << l;
-  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (busBefore) ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (platformBefore) ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  else ::unsetenv("QT_QPA_PLATFORM");
 }
 
 }  // namespace payload_install_test
