@@ -43,8 +43,10 @@ void WatchEndOfSession(tv::CDrawApp& app) {
     const ssize_t got = ::read(g_endOfSession[1], &byte, 1);
     (void)got;
     const tv::CMainFrame* frame = app.MainFrame();
-    if (frame && frame->isVisible()) app.SendCommand(tv::ID_APP_EXIT);
-    else QCoreApplication::quit();
+    // A refused command (the program waits for an outside program) ends
+    // the loop all the same: the exit then closes the window.
+    if (!frame || !frame->isVisible() || !app.SendCommand(tv::ID_APP_EXIT))
+      QCoreApplication::quit();
   });
   struct sigaction action {};
   action.sa_handler = OnEndOfSession;

@@ -220,6 +220,12 @@ const OptionKey kKeys[] = {
     CW_OPT(nPartAnchor, -1, 8),
     CW_OPT(nTextAlign, 0, 5),
     CW_OPT(nFigureAlign, 0, 5),
+    REAL(angleLineLength),
+    REAL(valueEndDistance),
+    REAL(freeMoveAngle),
+    REAL(freeMoveScale),
+    CW_OPT(nDimValueAnchor, 0, 8),
+    REAL(coordFileFactor),
 };
 
 #undef FLAG

@@ -41,6 +41,13 @@ TEST(OptionSettings, ValuesRoundTripThroughTheProfileAtExit) {
   v.bDimParallel = 1;
   v.nMarkerKind = 5;
   v.nElevationBaseY = 8;
+  // Values of strips added later than the first rows.
+  v.angleLineLength = 2500;
+  v.valueEndDistance = 1.5;
+  v.freeMoveAngle = 45;
+  v.freeMoveScale[1] = 0.5;
+  v.nDimValueAnchor = 4;
+  v.coordFileFactor = 100;
   {
     tv::DrawAppSettings app(f.profile, f.host);
     app.AddSettingRows(tv::OptionSettingRows(), &v);
@@ -57,6 +64,13 @@ TEST(OptionSettings, ValuesRoundTripThroughTheProfileAtExit) {
   EXPECT_EQ(back.bDimParallel, 1);
   EXPECT_EQ(back.nMarkerKind, 5);
   EXPECT_EQ(back.nElevationBaseY, 8);
+  EXPECT_EQ(back.angleLineLength, 2500);
+  EXPECT_EQ(back.valueEndDistance, 1.5);
+  EXPECT_EQ(back.freeMoveAngle, 45);
+  EXPECT_EQ(back.freeMoveScale[0], 1);
+  EXPECT_EQ(back.freeMoveScale[1], 0.5);
+  EXPECT_EQ(back.nDimValueAnchor, 4);
+  EXPECT_EQ(back.coordFileFactor, 100);
 }
 
 TEST(OptionSettings, OtherGroupsDoNotWriteTheParameters) {

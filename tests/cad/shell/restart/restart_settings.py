@@ -204,6 +204,9 @@ ROWS = [
     ("status bar hidden", "changed",
      lambda p: value(p, "Settings", "StatusBar"),
      lambda c: "0"),
+    ("option strip: 長さ of 長さと角度から線", "changed",
+     lambda p: value(p, "Parameters", "angleLineLength"),
+     lambda c: "4000"),
     ("recent parts", "found",
      lambda p: [value(p, "Part List", "File%d" % i) for i in (1, 2)],
      lambda c: c["found"]["Part List"]),
@@ -244,6 +247,8 @@ def seed_profile(profile_path, home):
     lines.append("[Folder]")
     lines += ["%s#0=%s" % (k, found["folder"]) for k in ("pt", "prm", "bat")]
     lines += ["[Parameters]", "copyCount=7", "circleRadius=125.5"]
+    # The user's own key: A starts 長さと角度から線 (33487).
+    lines += ["[Keys]", "Key#10=33487"]
     os.makedirs(os.path.dirname(profile_path), exist_ok=True)
     with open(profile_path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -256,6 +261,16 @@ def change_all(s, context, failures):
     x, y, w, h = PLACE
     s.x("windowsize", "--sync", s.wid, str(w), str(h))
     s.x("windowmove", "--sync", s.wid, str(x), str(y))
+    # 長さと角度から線 with 4000 chosen in its strip's 長さ list (F4, the
+    # strip's third control), one line drawn from the middle of the view
+    # to the right; before the saves, which leave the drawing unchanged.
+    s.activate()
+    s.keys("a", "F4", "4", "Return")
+    cx, cy, cw, ch = s.client()
+    for dx in (0, 60):
+        s.x("mousemove", str(cx + cw // 2 + dx), str(cy + ch // 2), "click", "1")
+        time.sleep(0.2)
+    s.keys("Escape")
     for path in context["drawings"]:
         if not s.save_as(path):
             failures.append("could not save %s" % path)
