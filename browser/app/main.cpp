@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "browser/app/viewer_app.h"
+#include "browser/app/file_type_names.h"
 #include "launcher/qt_translations.h"
 #include "platform/usage_switch.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("CW"));
   // Qt's dialogs (the printer set-up, file dialogs) in Japanese too.
   cw::launcher::InstallQtJapaneseTranslations(qapp);
+  // The drawing formats named in the file dialogs' type column.
+  lm::NameFileTypesInEveryDialog();
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
   lm::CViewerApp app;
   QStringList args = QApplication::arguments();

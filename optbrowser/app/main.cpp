@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "browser/app/file_type_names.h"
 #include "launcher/qt_translations.h"
 #include "platform/usage_switch.h"
 #include "optbrowser/app/viewer_app.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("CW"));
   // Qt's dialogs (the printer set-up, file dialogs) in Japanese too.
   cw::launcher::InstallQtJapaneseTranslations(qapp);
+  // The drawing formats named in the file dialogs' type column.
+  lm::NameFileTypesInEveryDialog();
   const auto mods = QGuiApplication::queryKeyboardModifiers();
   const bool shift = mods & Qt::ShiftModifier;
   const bool shiftCtrl = shift && (mods & Qt::ControlModifier);

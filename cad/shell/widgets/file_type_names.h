@@ -1,11 +1,6 @@
 #pragma once
-// The file dialogs' "type" column and its width.  Qt names a file's type
-// from the desktop's MIME database, which knows none of the drawing formats
-// until the desktop integration registered them ("unknown" for a ".jww"),
-// and leaves the columns at fixed widths.  NameFileTypes gives a dialog a
-// type name for every extension of the program's file-type registry (its
-// dialog label without the pattern) and fits the columns to what they show
-// whenever a folder has been read.
+// Tevara7's names for the file dialogs' type column: the file-type
+// registry's labels (launcher/file_dialog_types.h installs them).
 #include <QString>
 
 class QFileDialog;
@@ -16,12 +11,10 @@ namespace tv {
 // for "plan.jww"); empty for an extension it does not know.
 QString FileTypeNameOf(const QString& fileName);
 
-// Installs the names and the column fitting on a Qt (not native) dialog;
-// a dialog that has them already is left alone.
+// The names and the column fitting on one Qt (not native) dialog.
 void NameFileTypes(QFileDialog* dialog);
 
-// The same for every file dialog of the program as it first shows (the
-// dialogs the toolkit's static functions make included).
+// The same for every file dialog of the program as it first shows.
 void NameFileTypesInEveryDialog();
 
 }  // namespace tv

@@ -137,7 +137,11 @@ def check(program, home, log, procs):
         xdo("click", "1")
         if not wait_for(entry_window, time.monotonic() + 10, poll=0.05):
             return fail("text %d: no text window after the click" % (n + 1))
-        # As the user: the window is there, typing starts.
+        # As the user: the window is there and has the keyboard (the window
+        # manager gave it), typing starts.
+        entry = entry_window()
+        wait_for(lambda: run(["xdotool", "getwindowfocus"], env).strip() == entry,
+                 time.monotonic() + 5, poll=0.05)
         time.sleep(0.3)
         xdo("type", "--delay", "20", text)
         shot(".%d.png" % n)
