@@ -189,6 +189,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
                         prev = std::move(m.onControlChanged)](int id) {
     if (prev) prev(id);
     if (v) v->Session().textPlaceCommands->OnOptionsChanged();
+    // The rubber band shows the changed option (a circle's new anchor) at once.
+    if (v) v->RefreshDragPreview();
   };
   host.buildOptionBar = [this, &engine, &program](int strip, std::intptr_t lo, std::intptr_t hi,
                                                   const std::string* text) {
