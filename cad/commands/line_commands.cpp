@@ -512,6 +512,16 @@ void LineCommands::ContinuousSegment() {
   v[0] = marks[static_cast<std::size_t>(step - 2)].pt;
   kinds[0] = marks[static_cast<std::size_t>(step - 2)].kind;
   if (!SnapPolylineVertex(1, kinds, idx, v)) return;
+  // A click within the snap radius of the first vertex, three segments on,
+  // closes the run there, also where a read point of its own wall lines lies
+  // nearer (not on a picked figure).
+  if (step >= 4 && kinds[1] <= 1 && !marks.empty() &&
+      std::fabs(v[1].x - marks[0].pt.x) <= m_engine.snapRadius &&
+      std::fabs(v[1].y - marks[0].pt.y) <= m_engine.snapRadius) {
+    v[1] = marks[0].pt;
+    kinds[1] = marks[0].kind;
+    idx[1] = marks[0].index;
+  }
   const double r = Len(OptionBarValues().cornerRadius);
   const double offsets[2] = {Len(OptionBarValues().linePair[0]),
                              Len(OptionBarValues().linePair[1])};
@@ -535,6 +545,8 @@ void LineCommands::ContinuousSegment() {
       for (int k = 0; k < 2; ++k)
         ExtendLineToFigure(marks[0].index, marks[0].kind, &lines[k], lines[k]);
   } else {
+    // A run closed before goes on: its first corner opens again.
+    OpenRunCorner();
     RunSegment& prev = m_run.back();
     tagBLINE p[2];
     for (int k = 0; k < prev.count; ++k) {
@@ -573,9 +585,66 @@ void LineCommands::ContinuousSegment() {
   s.endIndex = idx[1];
   m_run.push_back(s);
   m_runOpen = true;
+  // Back on the first vertex: the first corner is joined like the others.
+  const tagBPOINT first = marks[0].pt;
+  if (m_run.size() >= 3 && GeoPointsEqual(&v[1], &first)) CloseRunCorner(offsets, r);
   Mark(v[1], kinds[1], idx[1]);
   st.dragBasePoint = v[1];
   ++step;
+}
+
+void LineCommands::CloseRunCorner(const double offsets[2], double r) {
+  CDrawDoc& d = Doc();
+  RunSegment& last = m_run.back();
+  RunSegment& first = m_run.front();
+  tagBLINE p[2], n[2];
+  for (int k = 0; k < last.count; ++k) {
+    DrawLine(last.lines[k], false);
+    p[k] = last.beforeClose[k] = d.m_Lines[last.lines[k]].line;
+  }
+  for (int k = 0; k < first.count; ++k) {
+    DrawLine(first.lines[k], false);
+    n[k] = first.lines[k] >= 0 ? d.m_Lines[first.lines[k]].line : tagBLINE{};
+    last.firstBeforeClose[k] = n[k];
+  }
+  tagBCIRC arcs[2];
+  const int counts[2] = {last.count, first.count};
+  const int nArcs = CmdJoinSegmentCorner(n, offsets, arcs, r, counts, p);
+  for (int k = 0; k < last.count; ++k) {
+    d.m_Lines[last.lines[k]].line = p[k];
+    d.NoteFigChange(FIG_LINE, last.lines[k]);
+    DrawLine(last.lines[k], true);
+  }
+  for (int k = 0; k < first.count; ++k) {
+    d.m_Lines[first.lines[k]].line = n[k];
+    d.NoteFigChange(FIG_LINE, first.lines[k]);
+    DrawLine(first.lines[k], true);
+  }
+  for (int k = 0; k < nArcs; ++k) {
+    const int i = WriteRunArc(arcs[k]);
+    if (i < 0) break;
+    last.closeArcs[last.closeArcCount++] = i;
+    DrawCircle(i, true);
+  }
+  last.closes = true;
+}
+
+void LineCommands::OpenRunCorner() {
+  if (m_run.size() < 2 || !m_run.back().closes) return;
+  CDrawDoc& d = Doc();
+  RunSegment& last = m_run.back();
+  RunSegment& first = m_run.front();
+  for (int k = 0; k < last.closeArcCount; ++k) EraseRunRecord(FIG_CIRCLE, last.closeArcs[k]);
+  last.closeArcCount = 0;
+  auto restore = [&](int index, const tagBLINE& l) {
+    DrawLine(index, false);
+    d.m_Lines[index].line = l;
+    d.NoteFigChange(FIG_LINE, index);
+    DrawLine(index, true);
+  };
+  for (int k = 0; k < last.count; ++k) restore(last.lines[k], last.beforeClose[k]);
+  for (int k = 0; k < first.count; ++k) restore(first.lines[k], last.firstBeforeClose[k]);
+  last.closes = false;
 }
 
 void LineCommands::ContinuousStepBack() {
@@ -587,6 +656,7 @@ void LineCommands::ContinuousStepBack() {
     step = 1;
     return;
   }
+  OpenRunCorner();
   const RunSegment last = m_run.back();
   m_run.pop_back();
   for (int k = 0; k < last.count; ++k) EraseRunRecord(FIG_LINE, last.lines[k]);
@@ -616,6 +686,7 @@ void LineCommands::FinishLineRun() {
   for (const RunSegment& s : m_run) {
     for (int k = 0; k < s.count; ++k) lines.push_back(s.lines[k]);
     for (int k = 0; k < s.arcCount; ++k) arcs.push_back(s.arcs[k]);
+    for (int k = 0; k < s.closeArcCount; ++k) arcs.push_back(s.closeArcs[k]);
   }
   m_run.clear();
   m_runOpen = false;

@@ -96,7 +96,9 @@ class LineCommands : public CommandSet {
   // One segment of an open continuous or broken line run: its one or two
   // lines, the corner arcs that join it to the segment before, the lines'
   // geometry before their ends were joined to the next segment, and the
-  // pick result of its end vertex.
+  // pick result of its end vertex.  A segment that ends on the run's first
+  // vertex is joined to the first segment as well: `closes`, the arcs of
+  // that corner, and both segments' lines as they were before that join.
   struct RunSegment {
     int lines[2] = {-1, -1};
     int count = 0;
@@ -105,6 +107,11 @@ class LineCommands : public CommandSet {
     tagBLINE open[2]{};
     int endKind = -1;
     int endIndex = -1;
+    bool closes = false;
+    int closeArcs[2] = {-1, -1};
+    int closeArcCount = 0;
+    tagBLINE beforeClose[2]{};
+    tagBLINE firstBeforeClose[2]{};
   };
 
   void TakeOptions() {
@@ -188,6 +195,10 @@ class LineCommands : public CommandSet {
   // Parts of the steps.
   void ContinuousSegment();
   void ContinuousStepBack();
+  // Joins the last segment, ended on the first vertex, to the first
+  // segment; and takes that join back.
+  void CloseRunCorner(const double offsets[2], double r);
+  void OpenRunCorner();
   void BrokenWritePending();
   void ParallelCreate();
   void LineCopyCreate();

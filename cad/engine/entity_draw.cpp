@@ -1,5 +1,8 @@
 #include "cad/engine/entity_draw.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <vector>
 
 #include "cad/engine/line_types.h"
@@ -346,11 +349,13 @@ Device* EntityDrawer::BeginViewDraw(bool bKeepRubberBand) {
 void EntityDrawer::EndViewDraw(Device* device) {
   DrawContext* dc = Context();
   if (!device || !dc || m_viewDepth <= 0) return;
+  if (m_viewDepth == 1 && !m_erased.empty()) RedrawErasedAreas(dc);
   DcPopDC(dc);
   --m_viewDepth;
 }
 
 void EntityDrawer::DrawEntityInView(int kind, int index, bool bDraw) {
+  if (!bDraw) NoteErasedArea(kind, index);
   if (m_viewDepth > 0) {
     DrawEntityAt(index, bDraw, kind, Context());
     return;
@@ -363,6 +368,149 @@ void EntityDrawer::DrawEntityInView(int kind, int index, bool bDraw) {
     ~End() { self->EndViewDraw(d); }
   } end{this, d};
   DrawEntityAt(index, bDraw, kind, Context());
+}
+
+// ---- what an erase leaves --------------------------------------------------------------
+
+namespace {
+
+// The box of an entity in world coordinates; false for an empty one.
+bool EntityBox(CDrawDoc& doc, int kind, int index, tagBLINE* box) {
+  const tagBPOINT keepMin = doc.m_ExtMin, keepMax = doc.m_ExtMax;
+  doc.m_ExtMin = {1e300, 1e300};
+  doc.m_ExtMax = {-1e300, -1e300};
+  switch (kind) {
+    case FIG_LINE: {
+      const tagBLINE l = DocLines(doc).At(index).line;
+      doc.ExtendExtentsBySegment(&l);
+      break;
+    }
+    case FIG_POLYLINE: {
+      const tagFIGPOLY& p = doc.m_Polylines[index];
+      const std::size_t n = FigArrayCount(p.nPoints, p.points);
+      for (std::size_t i = 0; i < n; ++i) doc.ExtendExtents(p.points[i].x, p.points[i].y);
+      break;
+    }
+    case FIG_CIRCLE:
+      doc.ExtendExtentsByArc(&doc.m_Circles[index].circ);
+      break;
+    case FIG_ELLIPSE: {
+      // The whole ellipse's square: wide enough for any part of it.
+      const tagBCIRC& a = doc.m_Ellipses[index].arc;
+      const double r = std::fabs(a.r) * std::max(1.0, std::fabs(doc.m_Ellipses[index].ratio));
+      doc.ExtendExtents(a.cx - r, a.cy - r);
+      doc.ExtendExtents(a.cx + r, a.cy + r);
+      break;
+    }
+    case FIG_POINT:
+      doc.ExtendExtents(doc.m_Marks[index].pos.x, doc.m_Marks[index].pos.y);
+      break;
+    case FIG_TEXT: {
+      tagBPOINT f[5];
+      doc.GetTextFrame(&doc.m_Texts[index], f);
+      for (int k = 0; k < 4; ++k) doc.ExtendExtents(f[k].x, f[k].y);
+      break;
+    }
+    case FIG_DIM:
+      doc.ExtendExtentsByDim(&doc.m_Dims[index]);
+      break;
+    case FIG_ANGDIM:
+      doc.ExtendExtentsByAngDim(&doc.m_AngDims[index]);
+      break;
+    case FIG_LEADER:
+      doc.ExtendExtentsByLeader(&doc.m_Leaders[index]);
+      break;
+    case FIG_BALLOON:
+      doc.ExtendExtentsByBalloon(&doc.m_Balloons[index]);
+      break;
+    case FIG_HATCH:
+      doc.ExtendExtentsByHatch(&doc.m_Hatches[index]);
+      break;
+    case FIG_CURVE: {
+      const tagFIGCURVE& c = doc.m_Curves[index];
+      const std::size_t n = FigArrayCount(c.nComputed, c.computed);
+      for (std::size_t i = 0; i < n; ++i) doc.ExtendExtents(c.computed[i].x, c.computed[i].y);
+      break;
+    }
+    default:
+      break;
+  }
+  box->p1 = doc.m_ExtMin;
+  box->p2 = doc.m_ExtMax;
+  doc.m_ExtMin = keepMin;
+  doc.m_ExtMax = keepMax;
+  return box->p1.x <= box->p2.x && box->p1.y <= box->p2.y;
+}
+
+bool BoxesMeet(const tagBLINE& a, const tagBLINE& b) {
+  return a.p1.x <= b.p2.x && b.p1.x <= a.p2.x && a.p1.y <= b.p2.y && b.p1.y <= a.p2.y;
+}
+
+}  // namespace
+
+void EntityDrawer::NoteErasedArea(int kind, int index) {
+  tagBLINE box;
+  try {
+    if (!EntityBox(m_doc, kind, index, &box)) return;
+  } catch (const std::exception&) {
+    return;  // an index outside its store: the draw itself reports it
+  }
+  m_erased.push_back({box, kind, index});
+}
+
+void EntityDrawer::RedrawErasedAreas(DrawContext* dc) {
+  std::vector<ErasedArea> areas;
+  areas.swap(m_erased);
+  if (!dc || areas.empty()) return;
+  // A pen's width and a few pixels of rounding around each box.
+  const double pxPerUnit = std::fabs(static_cast<double>(DcWorldToDeviceLengthX(dc, 1000.0))) / 1000.0;
+  const double pad = pxPerUnit > 0 ? 4.0 / pxPerUnit : 0.0;
+  tagBLINE all{{1e300, 1e300}, {-1e300, -1e300}};
+  for (ErasedArea& a : areas) {
+    a.box.p1.x -= pad;
+    a.box.p1.y -= pad;
+    a.box.p2.x += pad;
+    a.box.p2.y += pad;
+    all.p1.x = std::min(all.p1.x, a.box.p1.x);
+    all.p1.y = std::min(all.p1.y, a.box.p1.y);
+    all.p2.x = std::max(all.p2.x, a.box.p2.x);
+    all.p2.y = std::max(all.p2.y, a.box.p2.y);
+  }
+  // Many erased at once (a whole selection): their common box.
+  if (areas.size() > 64) areas = {{all, 0, -1}};
+  const DisplayStateGuard keep(*m_display);
+  const DisplayState& d = *m_display;
+  bool any = false;
+  auto across = [&](int kind, int index) {
+    tagBLINE box;
+    if (!EntityBox(m_doc, kind, index, &box) || !BoxesMeet(box, all)) return false;
+    for (const ErasedArea& a : areas)
+      if (BoxesMeet(box, a.box) && !(a.kind == kind && a.index == index)) return true;
+    return false;
+  };
+  auto run = [&](auto& store, int kind) {
+    for (int i = 0; i < store.Count(); ++i) {
+      const auto& rec = store[i];
+      FigColor c;
+      if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c) || !across(kind, i)) continue;
+      DrawKind(kind, i, c, dc);
+      any = true;
+    }
+  };
+  // In the drawing's own order, so what lies on top stays on top.
+  if (d.bShowHatches) run(m_doc.m_Hatches, FIG_HATCH);
+  run(m_doc.m_Lines, FIG_LINE);
+  run(m_doc.m_Polylines, FIG_POLYLINE);
+  run(m_doc.m_Circles, FIG_CIRCLE);
+  run(m_doc.m_Ellipses, FIG_ELLIPSE);
+  run(m_doc.m_Curves, FIG_CURVE);
+  run(m_doc.m_Marks, FIG_POINT);
+  if (d.bShowTexts) run(m_doc.m_Texts, FIG_TEXT);
+  run(m_doc.m_Dims, FIG_DIM);
+  run(m_doc.m_AngDims, FIG_ANGDIM);
+  run(m_doc.m_Leaders, FIG_LEADER);
+  run(m_doc.m_Balloons, FIG_BALLOON);
+  if (any && redrawPickHighlights) redrawPickHighlights(dc);
 }
 
 void EntityDrawer::BeginViewDraw(CDrawDoc&) { m_painterDevice = BeginViewDraw(false); }

@@ -82,6 +82,11 @@ class EntityDrawer : public IFigPainter {
   Device* BeginViewDraw(bool bKeepRubberBand);
   void EndViewDraw(Device* device);
   void DrawEntityInView(int kind, int index, bool bDraw);
+  // What the view shows across the boxes of the entities erased in it
+  // since the last call, drawn again into dc (the erase paints the
+  // background colour over whatever lay beneath).  The outermost view
+  // draw calls it as it ends.
+  void RedrawErasedAreas(DrawContext* dc);
   // By kind bit; other kinds draw nothing.  An index outside its store
   // throws std::invalid_argument.
   void DrawEntityAt(int index, bool bDraw, int kind, DrawContext* dc);
@@ -127,6 +132,7 @@ class EntityDrawer : public IFigPainter {
   void DrawText(const tagFIGTEXT& text, FigColor colour, DrawContext* dc);
   void DrawKind(int kind, int index, FigColor colour, DrawContext* dc);
   const tagFIGHEADS* Head(int kind, int index) const;
+  void NoteErasedArea(int kind, int index);
 
   CDrawDoc& m_doc;
   DisplayState m_ownDisplay;
@@ -135,6 +141,14 @@ class EntityDrawer : public IFigPainter {
   DrawContext* m_dc = nullptr;
   int m_viewDepth = 0;
   Device* m_painterDevice = nullptr;
+  // The boxes (world) of the entities erased in the view, not yet redrawn
+  // across; the erased entity of each, left out of its redraw.
+  struct ErasedArea {
+    tagBLINE box;
+    int kind;
+    int index;
+  };
+  std::vector<ErasedArea> m_erased;
   HatchOutline m_outline;  // work list, cleared after every hatch
 };
 

@@ -303,6 +303,14 @@ void MouseInput::EraseDrag() {
   m_port.EraseDragDisplay();
 }
 
+void MouseInput::RefreshDrag() {
+  if (leftDown || rightDown || m_engine.State().dragMode == 1 || m_engine.State().dragMode == 2 ||
+      m_engine.State().dragMode == 3)
+    return;
+  EraseDrag();
+  RedrawDrag(lastX, lastY);
+}
+
 void MouseInput::RedrawDrag(int x, int y) {
   if (m_drag) {
     m_drag->angleDrag = {angleStart, lengthMeasured, angleMeasured};

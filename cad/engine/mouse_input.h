@@ -282,6 +282,10 @@ class MouseInput {
   // Split display cell last clicked (the document's selected split cell).
   int splitCell = -1;
 
+  // The drag display drawn again at the last pointer position, for the
+  // command and options as they now are (nothing while a button is down).
+  void RefreshDrag();
+
  private:
   bool IsTwoButtonMouse(bool penOrTouch) const { return m_s.twoButtonOps && !penOrTouch; }
   void RightDragHandling(int dx, int dy, unsigned flags);

@@ -703,6 +703,23 @@ void OptionBarModel::SetAnchorCaption(int id, int anchor) {
   Changed(id);
 }
 
+std::vector<std::string> OptionBarModel::CaptionChoices(int id) const {
+  std::vector<std::string> out;
+  if (!Find(id)) return out;
+  if (id == 1388 || id == 1528) {
+    const std::string tail = TemplateTail(id);
+    out.push_back(cw::Utf8ToCp932("ｵﾘｼﾞﾅﾙ") + tail);
+    for (int a = 0; a <= 8; ++a) out.push_back(std::string(GetAnchorName(a)) + tail);
+  } else if (id == 1391) {
+    static const char* const kNames[6] = {"上揃え", "左揃え",     "下揃え",
+                                          "右揃え", "縦中央揃え", "横中央揃え"};
+    std::string tail = TemplateTail(1391);
+    if (tail.empty() || tail[0] != '(') tail.clear();
+    for (const char* n : kNames) out.push_back(cw::Utf8ToCp932(n) + tail);
+  }
+  return out;
+}
+
 std::string OptionBarModel::TemplateTail(int id) const {
   if (const res::Strip* strip = res::FindStrip(static_cast<unsigned>(template_)))
     for (const res::StripControl& sc : strip->controls)

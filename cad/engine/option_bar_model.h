@@ -171,6 +171,10 @@ class OptionBarModel : public OptionControlTexts {
   std::intptr_t ValueHi() const { return hi_; }
   const std::vector<OptionControl>& Controls() const { return controls_; }
   const OptionControl* Find(int id) const;
+  // Every caption a button whose caption follows a setting can show (the
+  // origin buttons' anchor names, ALIGN's alignments), so the strip can
+  // size it once for the widest; empty for the other controls.
+  std::vector<std::string> CaptionChoices(int id) const;
   int BuildCount() const { return builds_; }
   // Item counts of the number kinds, refreshed at every build.
   int ItemCount(int kind) const;

@@ -109,7 +109,7 @@ struct OptionValues {
   int bFittingReverse = 0;  // 1507
   int bFittingLeftRight = 0;  // 1508
   int bPrintTwoCorner = 0;  // 1523
-  int nStartArrow = 1, nEndArrow = 0;  // 1529, 1530: arrow kinds (0 none)
+  int nStartArrow = 2, nEndArrow = 2;  // 1529, 1530: arrow kinds (0 none), open arrows
   int nArrowKind = 1;  // 1535
   int nArrowTarget = 0;  // 1533/1534
   int bAngleDimExtLine = 0;  // 1536

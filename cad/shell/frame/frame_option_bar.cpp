@@ -192,6 +192,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
                         prev = std::move(m.onControlChanged)](int id) {
     if (prev) prev(id);
     if (v) v->Session().textPlaceCommands->OnOptionsChanged();
+    // The rubber band shows the changed option (a circle's anchor cycled by
+    // its key) at once while the pointer rests on the drawing.
+    if (v && v->Canvas() && v->Canvas()->underMouse()) v->RefreshDragPreview();
   };
   host.buildOptionBar = [this, &engine, &program](int strip, std::intptr_t lo, std::intptr_t hi,
                                                   const std::string* text) {

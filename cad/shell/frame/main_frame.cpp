@@ -402,7 +402,8 @@ void CMainFrame::CreateToolBars() {
     bar->buttonTip = [this](unsigned cmd) { return GetButtonTipText(cmd); };
     bar->buttonDescription = [this](unsigned cmd) { return GetButtonDescription(cmd); };
     bar->showStatus = [this](const QString& text) {
-      SetMessagePaneText(text.isEmpty() ? ResString(57345) : text);
+      if (text.isEmpty()) RestorePromptPane();
+      else SetMessagePaneText(text);
     };
     bar->showMenu = [this](unsigned menu, QPoint at) {
       const res::Menu* m = res::FindMenu(menu);
@@ -450,13 +451,17 @@ void CMainFrame::OnResetStandardToolBar() {
   const int sb = ScrollBarWidth();
   lineTypeCombo_ = MakeLineTypeCombo(2 * sb, bar);
   bar->ReplaceWithWidget(ID_CYCLE_LINE_TYPE, lineTypeCombo_);
-  connect(lineTypeCombo_, &QComboBox::activated, this,
-          [this] { app_.SendCommand(ID_CYCLE_LINE_TYPE); });
+  connect(lineTypeCombo_, &QComboBox::activated, this, [this] {
+    app_.SendCommand(ID_CYCLE_LINE_TYPE);
+    RestorePromptPane();
+  });
   const auto& widths = app_.Settings().values.prints.Line_Wide;
   lineWidthCombo_ = MakeLineWidthCombo(widths.data(), static_cast<int>(widths.size()), 2 * sb, bar);
   bar->ReplaceWithWidget(ID_CYCLE_LINE_WIDTH, lineWidthCombo_);
-  connect(lineWidthCombo_, &QComboBox::activated, this,
-          [this] { app_.SendCommand(ID_CYCLE_LINE_WIDTH); });
+  connect(lineWidthCombo_, &QComboBox::activated, this, [this] {
+    app_.SendCommand(ID_CYCLE_LINE_WIDTH);
+    RestorePromptPane();
+  });
 }
 
 // The layer state's options and bars, and the standard tool bar's colour,
@@ -1193,6 +1198,13 @@ void CMainFrame::SetMessagePaneText(const QString& text) {
   if (statusBar_ && statusBar_->GetPaneText(0) != text) statusBar_->SetPaneText(0, text);
 }
 
+void CMainFrame::RestorePromptPane() {
+  QString prompt;
+  if (auto* view = qobject_cast<CDrawView*>(drawView_); view && view->Session().engine.nCommand != 0)
+    prompt = FromCp932(view->Session().engine.PromptLine());
+  SetMessagePaneText(prompt.isEmpty() ? ResString(57345) : prompt);
+}
+
 void CMainFrame::SetPromptPane(int stringId, int image) {
   if (!statusBar_ || stringId == noteId_) return;
   QString text;
@@ -1456,7 +1468,7 @@ void CMainFrame::ConnectMenu(QMenu* menu) {
   connect(menu, &QMenu::hovered, this, [this](QAction* a) {
     if (unsigned id = ActionCommand(a)) SetMessagePaneText(GetMessageString(id));
   });
-  connect(menu, &QMenu::aboutToHide, this, [this] { SetMessagePaneText(ResString(57345)); });
+  connect(menu, &QMenu::aboutToHide, this, [this] { RestorePromptPane(); });
   for (QAction* a : menu->actions())
     if (a->menu()) ConnectMenu(a->menu());
 }

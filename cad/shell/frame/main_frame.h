@@ -136,6 +136,9 @@ class CMainFrame : public QMainWindow {
 
   // ---- status bar ----
   void SetMessagePaneText(const QString& text);
+  // The message pane back to the running command's prompt (the idle
+  // message when none runs) after a tool bar or menu showed its text there.
+  void RestorePromptPane();
   void SetPromptPane(int stringId, int image);
   // The note pane with a text of its own (one line) and icon image (0
   // note, 1 warning, 2 hint; negative none); an empty text hides it.

@@ -360,7 +360,10 @@ void CDrawView::RegisterCommands() {
   });
   // The selection end and the command end of the engine.
   commands_.On(ID_END_SELECTION, [this] { session_->engine.OnEndSelection(); });
-  commands_.On(ID_END_COMMAND, [this] { session_->engine.OnCommandEnd(); });
+  commands_.On(ID_END_COMMAND, [this] {
+    session_->engine.OnCommandEnd();
+    RefreshDragPreview();
+  });
   // The view holds no in-place items: there is nothing to cancel (Esc
   // ends the running command instead).
   commands_.On(ID_CANCEL_INPLACE_EDIT, [] {});
@@ -740,6 +743,8 @@ void CDrawView::EraseDragDisplay() {
 
 // The drag display drew into the backing image: one blit.
 void CDrawView::RedrawDragDisplay(int, int) { FlushEngineDraw(); }
+
+void CDrawView::RefreshDragPreview() { mouse_.RefreshDrag(); }
 
 void CDrawView::ViewRubberRect(bool show, int x0, int y0, int x1, int y1) {
   // Drawn inverting into the backing image by the drag display.

@@ -254,6 +254,10 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   bool BeginEngineDraw();
   void EndEngineDraw();
   void FlushEngineDraw();
+  // The rubber band and cursor mark drawn again where the pointer last
+  // was, for what the command and its options now ask (nothing once no
+  // command runs).
+  void RefreshDragPreview();
   void SetEngineCursor(int id);
   void ReleaseEngineCapture();
 

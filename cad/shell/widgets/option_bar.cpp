@@ -122,7 +122,15 @@ QWidget* CKoDialogBar::Make(const OptionControl& c) {
   switch (c.kind) {
     case Kind::Button: {
       auto* b = new QPushButton(this);
-      b->setMinimumWidth(c.width);
+      // A caption that follows a setting never moves the controls after
+      // it: the button is as wide as its widest caption from the start.
+      int wide = c.width;
+      for (const std::string& t : model_.CaptionChoices(id)) {
+        QPushButton probe(Q(t));
+        probe.setFont(b->font());
+        wide = std::max(wide, probe.sizeHint().width());
+      }
+      b->setMinimumWidth(wide);
       connect(b, &QPushButton::clicked, this, [this, id] { model_.Click(id); });
       return b;
     }
@@ -210,6 +218,9 @@ void CKoDialogBar::Apply(const OptionControl& c, QWidget* w) {
   applying_ = true;
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(Q(c.caption));
+    // A push button grows for a longer caption but never shrinks back.
+    if (c.kind == Kind::Button)
+      b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
     if (c.kind == Kind::Check || c.kind == Kind::Radio) {
       b->setCheckable(true);
       b->setChecked(c.checked);

@@ -6,7 +6,11 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include <cmath>
 #include <cstdlib>
+
+#include "cad/annotation/dim_geometry.h"
+#include "cad/engine/dim_settings_data.h"
 
 namespace tv {
 
@@ -134,57 +138,58 @@ QPixmap MarkerPixmap(int n) {
   return pm;
 }
 
-// Arrowhead k (1-11) at the left end of a horizontal line.
+// The head of arrowhead kind k at the start of a dimension line running to
+// the right from x = 9 on the middle row: the outline the records are built
+// with (at size 1, 2 pixels to the millimetre) and the fill the drawing
+// gives each kind (entity colour black, background white), drawn after the
+// line so a background fill hides it.
 void DrawArrowHead(QPainter& g, int k) {
-  const int y = 7;
-  const QPoint tip(2, y);
+  constexpr double kPixelsPerMm = 2.0;
+  const QPointF tip(9, 7);
+  const DimSettings dims;
+  tagBPOINT out[DIM_OUTLINE_MAX];
+  tagBCIRC circles[2]{};
+  const int n = ArrowheadBuildShape(k, 0, tagBPOINT{0, 0}, 1, 0, 1.0, out, circles, dims);
+  auto at = [&](double x, double y) {
+    return QPointF(tip.x() + x * kPixelsPerMm, tip.y() - y * kPixelsPerMm);
+  };
+  QPolygonF outline;
+  for (int i = 0; i < n; ++i) outline << at(out[i].x, out[i].y);
+  auto box = [&](const tagBCIRC& c) {
+    return QRectF(at(c.cx - c.r, c.cy + c.r), at(c.cx + c.r, c.cy - c.r));
+  };
+  g.setPen(QPen(Qt::black, 1));
+  g.setBrush(Qt::NoBrush);
   switch (k) {
-    case 1:  // open, 30 degrees
-      g.drawLine(tip, QPoint(10, y - 4));
-      g.drawLine(tip, QPoint(10, y + 4));
-      break;
-    case 2:  // filled
+    case 1:  // filled dot
       g.setBrush(Qt::black);
-      g.drawPolygon(QPolygon({tip, QPoint(11, y - 4), QPoint(11, y + 4)}));
+      g.drawEllipse(box(circles[0]));
       break;
-    case 3:  // closed, hollow
+    case 4:  // closed, background
+    case 8:
       g.setBrush(Qt::white);
-      g.drawPolygon(QPolygon({tip, QPoint(11, y - 4), QPoint(11, y + 4)}));
+      g.drawPolygon(outline);
       break;
-    case 4:  // dot
+    case 5:  // closed, filled
+    case 9:
       g.setBrush(Qt::black);
-      g.drawEllipse(QPoint(4, y), 2, 2);
+      g.drawPolygon(outline);
       break;
-    case 5:  // circle
+    case 6:  // circle
+      g.drawEllipse(box(circles[0]));
+      break;
+    case 7:  // circle, background
       g.setBrush(Qt::white);
-      g.drawEllipse(QPoint(5, y), 3, 3);
+      g.drawEllipse(box(circles[0]));
       break;
-    case 6:  // tick
-      g.drawLine(QPoint(0, y + 4), QPoint(8, y - 4));
+    case 11:  // wave
+      for (const tagBCIRC& c : circles)
+        if (c.r > 0)
+          g.drawArc(box(c), static_cast<int>(std::lround(c.start * 16)),
+                    static_cast<int>(std::lround(c.sweep * 16)));
       break;
-    case 7:  // filled, narrow
-      g.setBrush(Qt::black);
-      g.drawPolygon(QPolygon({tip, QPoint(13, y - 2), QPoint(13, y + 2)}));
-      break;
-    case 8:  // open, narrow
-      g.drawLine(tip, QPoint(13, y - 2));
-      g.drawLine(tip, QPoint(13, y + 2));
-      break;
-    case 9:  // cross
-      g.drawLine(QPoint(0, y - 3), QPoint(6, y + 3));
-      g.drawLine(QPoint(0, y + 3), QPoint(6, y - 3));
-      break;
-    case 10:  // double open
-      g.drawLine(tip, QPoint(9, y - 4));
-      g.drawLine(tip, QPoint(9, y + 4));
-      g.drawLine(QPoint(7, y), QPoint(14, y - 4));
-      g.drawLine(QPoint(7, y), QPoint(14, y + 4));
-      break;
-    case 11:  // square
-      g.setBrush(Qt::black);
-      g.drawRect(QRect(2, y - 2, 5, 5));
-      break;
-    default:
+    default:  // open arrow, closed outline, oblique stroke
+      if (n > 1) g.drawPolyline(outline);
       break;
   }
 }
@@ -195,9 +200,8 @@ QPixmap ArrowPixmap(int n) {
   {
     QPainter g(&pm);
     g.setPen(QPen(Qt::black, 1));
-    g.drawLine(2, 7, 29, 7);
-    const int k = n <= 12 ? n - 1 : n - 12;
-    if (n > 1) DrawArrowHead(g, k);
+    g.drawLine(QPointF(n > 1 ? 9 : 2, 7), QPointF(29, 7));
+    if (n > 1) DrawArrowHead(g, ArrowPictureKind(n));
   }
   // The second set points the other way.
   if (n >= 13) return QPixmap::fromImage(pm.toImage().mirrored(true, false));
@@ -205,6 +209,12 @@ QPixmap ArrowPixmap(int n) {
 }
 
 }  // namespace
+
+int ArrowPictureKind(int n) {
+  if (n < 1 || n > 23) return -1;
+  if (n == 1) return 0;
+  return n <= 12 ? n - 1 : n - 12;
+}
 
 QPixmap PicturePixmap(PictureSet set, int n) {
   if (n < 1 || n > PictureCount(set)) return QPixmap();

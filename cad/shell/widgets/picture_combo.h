@@ -59,8 +59,12 @@ void LineComboDrawItem(QPainter& g, const QRect& rect, int data, PictureItemStat
 enum class PictureSet { Marker, Arrow };
 // Picture n (from 1) of the set: 16 x 16 markers (7), 32 x 16 arrowheads
 // (23: 1 no arrowhead, 2-12 the first set, 13-23 the second, mirrored).
-// A null pixmap for a number outside the set.
+// A null pixmap for a number outside the set.  An arrowhead picture shows
+// the head of kind ArrowPictureKind(n) as the drawing draws it.
 QPixmap PicturePixmap(PictureSet set, int n);
+// The arrowhead kind (0-11) an arrowhead picture shows: 0 for picture 1,
+// n - 1 for the first set, n - 12 for the second; -1 outside 1-23.
+int ArrowPictureKind(int n);
 int PictureCount(PictureSet set);
 // One item of a picture combo: the picture at (left, top + (height - 13) /
 // 2); selected: a 1-pixel highlight frame and the picture blended with the

@@ -383,6 +383,99 @@ TEST(ContinuousLine, EndingTheCommandFinishesTheRun) {
   EXPECT_EQ(f.Snap().polylines.size(), 1u);
 }
 
+// A room drawn counter-clockwise and closed by a click on its first
+// vertex: every corner is joined, the first one too, whichever way the run
+// is then ended.  With 左右線 75,-75 the walls are the rectangles 75 outside
+// and 75 inside the clicked one; with 75,75 the one line 75 outside.
+struct ClosedRunCase {
+  const char* name;
+  double o1, o2;
+  double radius;
+  double closeX, closeY;  // the closing click (the first vertex, or near it)
+  int end;                // 0 選択終了, 1 コマンド終了 (also Esc's)
+  std::size_t arcs;
+};
+
+class ClosedRun : public ::testing::TestWithParam<ClosedRunCase> {};
+
+std::vector<Seg> Rectangle(double x1, double y1, double x2, double y2) {
+  return {{x1, y1, x2, y1}, {x2, y1, x2, y2}, {x2, y2, x1, y2}, {x1, y2, x1, y1}};
+}
+
+TEST_P(ClosedRun, EveryCornerIsJoined) {
+  const ClosedRunCase c = GetParam();
+  CommandFixture f;
+  f.opts.linePair[0] = c.o1;
+  f.opts.linePair[1] = c.o2;
+  f.opts.cornerRadius = c.radius;
+  f.cmd(ID_CONTINUOUS_LINE);
+  f.click(0, 0);
+  f.click(5400, 0);
+  f.click(5400, 3600);
+  f.click(0, 3600);
+  f.click(c.closeX, c.closeY);
+  if (c.end == 0) f.finish();
+  else f.end();
+  EXPECT_FALSE(f.lines.RunOpen());
+  std::vector<tagBLINE> got = f.LiveLines();
+  for (const tagBLINE& l : f.LiveSegments()) got.push_back(l);
+  std::vector<Seg> want = Rectangle(-75, -75, 5475, 3675);
+  if (c.o1 != c.o2) {
+    const std::vector<Seg> inner = Rectangle(75, 75, 5325, 3525);
+    want.insert(want.end(), inner.begin(), inner.end());
+  }
+  if (c.radius == 0) ExpectLines(got, want, c.name);
+  else EXPECT_EQ(got.size(), want.size()) << c.name;
+  EXPECT_EQ(f.LiveCircles().size(), c.arcs) << c.name;
+  // One undo takes the whole room away.
+  f.doc.UndoStep(false);
+  EXPECT_TRUE(f.LiveLines().empty() && f.LiveSegments().empty() && f.LiveCircles().empty())
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ClosedRun,
+    ::testing::Values(ClosedRunCase{"double, finished", 75, -75, 0, 0, 0, 0, 0},
+                      ClosedRunCase{"double, command ended", 75, -75, 0, 0, 0, 1, 0},
+                      ClosedRunCase{"double, clicked beside the vertex", 75, -75, 0, 2, -1.5, 1,
+                                    0},
+                      ClosedRunCase{"single offset line", 75, 75, 0, 0, 0, 0, 0},
+                      ClosedRunCase{"double, rounded", 75, -75, 200, 0, 0, 1, 8}));
+
+// Stepping back from the closing segment opens the first corner again; a
+// segment on from the closed vertex leaves the first segment as it began.
+TEST(ContinuousLine, StepBackAfterClosingOpensTheFirstCorner) {
+  CommandFixture f;
+  f.opts.linePair[0] = 75;
+  f.opts.linePair[1] = -75;
+  f.cmd(ID_CONTINUOUS_LINE);
+  f.click(0, 0);
+  f.click(5400, 0);
+  f.click(5400, 3600);
+  f.click(0, 3600);
+  const std::vector<tagBLINE> open = f.LiveLines();
+  f.click(0, 0);
+  f.back();
+  EXPECT_EQ(f.step(), 5);
+  ExpectLines(f.LiveLines(),
+              {{0, -75, 5475, -75},
+               {0, 75, 5325, 75},
+               {5475, -75, 5475, 3675},
+               {5325, 75, 5325, 3525},
+               {5475, 3675, 0, 3675},
+               {5325, 3525, 0, 3525}},
+              "after the step back");
+  f.click(0, 0);
+  f.click(-1000, 0);
+  f.end();
+  std::vector<tagBLINE> got = f.LiveLines();
+  // The first segment starts square across its first vertex again.
+  EXPECT_TRUE(std::any_of(got.begin(), got.end(),
+                          [](const tagBLINE& l) { return SameSeg(l, {0, -75, 5475, -75}); }));
+  EXPECT_TRUE(std::any_of(got.begin(), got.end(),
+                          [](const tagBLINE& l) { return SameSeg(l, {0, 75, 5325, 75}); }));
+}
+
 // ---- broken line -----------------------------------------------------------------------
 
 TEST(BrokenLine, TwoPointModeGivesOneLinePerTwoClicks) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,7 +232,12 @@ TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
   EXPECT_EQ(s.doc.UndoStepCounter(), 0);
   const std::vector<DevCall> erased = p.device.Of(DevOp::Line);
   ASSERT_FALSE(erased.empty());
-  EXPECT_EQ(erased.back().pen.color, p.settings.display.crErase);
+  EXPECT_TRUE(std::any_of(erased.begin(), erased.end(), [&](const DevCall& c) {
+    return c.pen.color == p.settings.display.crErase;
+  }));
+  // The existing line it touched is drawn again after the erase, in its
+  // own colour: the erase leaves it no gap.
+  EXPECT_NE(erased.back().pen.color, p.settings.display.crErase);
   // Redo, as the program routes it, brings the line back and draws it.
   p.device.calls.clear();
   EXPECT_TRUE(p.router.Query(kRedoCommand).enabled);

@@ -35,6 +35,11 @@
 #include "cad/annotation/text_entry.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/draw_context.h"
+#include "cad/engine/entity_draw.h"
+#include "cad/engine/recording_device.h"
+#include "cad/formats/dxf/dxf_options.h"
+#include "cad/formats/dxf/dxf_write.h"
+#include "cad/output/qt/image_device.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/line_view.h"
 #include "cad/res/ids/command_ids.h"
@@ -50,6 +55,7 @@
 #include "cad/shell/settings/recent_files.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
+#include "cad/shell/widgets/picture_combo.h"
 #include "gui_test_util.h"
 #include "platform/cp932.h"
 
@@ -156,6 +162,52 @@ bool ShownAt(UserPathRun& r, double x, double y, int radius = 2) {
   return false;
 }
 
+// Whether the view shows something other than its background at a device
+// pixel `dx`, `dy` away from where a world point lies.
+bool ShownBeside(UserPathRun& r, double x, double y, int dx, int dy) {
+  QApplication::processEvents();
+  const QImage shot = r.canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const DevPoint p = DcWorldToDevice(r.view->Context(), x, y);
+  const QRgb bg = shot.pixel(2, 2) & 0xFFFFFF;
+  const int px = p.x + dx, py = p.y + dy;
+  if (px < 0 || py < 0 || px >= shot.width() || py >= shot.height()) return false;
+  return (shot.pixel(px, py) & 0xFFFFFF) != bg;
+}
+
+// Whether the live line lying along y (within a pixel or two) from x1 to
+// x2 shows on every pixel of its row between its ends: no gap left in it.
+bool LineWhole(UserPathRun& r, double x1, double x2, double y) {
+  QApplication::processEvents();
+  const QImage shot = r.canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb bg = shot.pixel(2, 2) & 0xFFFFFF;
+  bool found = false, whole = true;
+  DocLines(r.Doc()).ForEach([&](const LineView& l) {
+    if (l.head.state < 0 || std::abs(l.line.p1.y - y) > 1 || std::abs(l.line.p2.y - y) > 1 ||
+        std::abs(std::min(l.line.p1.x, l.line.p2.x) - x1) > 1 ||
+        std::abs(std::max(l.line.p1.x, l.line.p2.x) - x2) > 1)
+      return;
+    found = true;
+    const DevPoint a = DcWorldToDevice(r.view->Context(), l.line.p1.x, l.line.p1.y);
+    const DevPoint b = DcWorldToDevice(r.view->Context(), l.line.p2.x, l.line.p2.y);
+    for (int x = std::min(a.x, b.x) + 1; x < std::max(a.x, b.x) - 1; ++x)
+      if ((shot.pixel(x, a.y) & 0xFFFFFF) == bg) whole = false;
+  });
+  return found && whole;
+}
+
+// The left edge of an option-bar control, in the bar.
+int ControlLeft(UserPathRun& r, int id) {
+  QWidget* w = r.frame->OptionStrip()->Control(id);
+  return w ? w->mapTo(r.frame->OptionStrip(), QPoint(0, 0)).x() : -1;
+}
+
+// The standard tool bar's line-type combo.
+QComboBox* LineTypeCombo(UserPathRun& r) {
+  for (CLineComboBox* c : r.frame->findChildren<CLineComboBox*>())
+    if (c->isVisible()) return c;
+  return nullptr;
+}
+
 // The menu item of a command as the menu shows it when opened.
 QAction* UserPathMenuItem(UserPathRun& r, unsigned id) {
   for (QAction* b : r.frame->MenuBar()->actions()) {
@@ -183,6 +235,7 @@ enum class UserStep {
   Entry,       // the next window to open gets this text, then OK ("" Esc)
   Expect,      // a check of the drawing or the screen
   Do,          // something the user does outside the drawing (a file chosen)
+  Move,        // the pointer moved over the drawing to a world point, no button
 };
 
 struct UserPathStep {
@@ -208,6 +261,7 @@ UserPathStep MakeUserStep(UserStep op, int id, double x, double y, std::string t
 UserPathStep Command(int id) { return MakeUserStep(UserStep::Command, id, 0, 0, {}); }
 UserPathStep ClickWorld(double x, double y) { return MakeUserStep(UserStep::ClickWorld, 0, x, y, {}); }
 UserPathStep Key(std::string k) { return MakeUserStep(UserStep::Key, 0, 0, 0, std::move(k)); }
+UserPathStep MoveWorld(double x, double y) { return MakeUserStep(UserStep::Move, 0, x, y, {}); }
 UserPathStep Choose(std::string button) {
   return MakeUserStep(UserStep::Choose, 0, 0, 0, std::move(button));
 }
@@ -343,6 +397,15 @@ void UserPathChoose(const std::string& button) {
   timer->start();
 }
 
+void UserPathMove(UserPathRun& r, double x, double y) {
+  const DevPoint p = DcWorldToDevice(r.view->Context(), x, y);
+  const QPoint at(p.x, p.y);
+  QTest::mouseMove(r.canvas, at);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), r.canvas->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(r.canvas, &move);
+}
+
 void UserPathClick(UserPathRun& r, double x, double y) {
   const DevPoint p = DcWorldToDevice(r.view->Context(), x, y);
   const QPoint at(p.x, p.y);
@@ -395,6 +458,9 @@ void RunUserPath(const UserPath& path) {
         break;
       case UserStep::ClickWorld:
         UserPathClick(*r, s.x, s.y);
+        break;
+      case UserStep::Move:
+        UserPathMove(*r, s.x, s.y);
         break;
       case UserStep::Key:
         UserPathKey(*r, s.text);
@@ -459,9 +525,20 @@ UserPathStep ExpectShown(double x, double y, bool shown = true, int radius = 2) 
                     std::to_string(x) + "," + std::to_string(y),
                 [=](UserPathRun& r) { return ShownAt(r, x, y, radius) == shown; });
 }
+UserPathStep ExpectLineWhole() {
+  return Expect("the line beneath shows whole, no gap where the other crossed it",
+                [](UserPathRun& r) { return LineWhole(r, 100, 300, 100); });
+}
 // A line by two clicks of 2点間線, the command ended by Esc.
 std::vector<UserPathStep> TwoClickLine(double x1, double y1, double x2, double y2) {
   return {Command(ID_TWO_POINT_LINE), ClickWorld(x1, y1), ClickWorld(x2, y2), Key("Esc")};
+}
+
+// The rectangle's XY box where it was noted.
+UserPathStep BoxInPlace() {
+  return Expect("the XY box where it was", [](UserPathRun& r) {
+    return std::to_string(ControlLeft(r, 1631)) == r.remembered.at(0);
+  });
 }
 
 std::vector<UserPathStep> Join(std::initializer_list<std::vector<UserPathStep>> parts) {
@@ -779,6 +856,101 @@ std::vector<UserPath> UserPaths() {
                       [](UserPathRun& r) { return r.frame->windowTitle().startsWith("walked.tvd"); }),
            },
        })},
+      // What lies under an entity that goes stays whole on the screen: the
+      // crossing pixel of the line beneath is checked after each way the
+      // crossing line leaves (undone, deleted, deletion redone).
+      {"a crossing line undone, deleted and its deletion redone, the line beneath stays whole",
+       Join({
+           {Command(ID_SNAP_FREE_POINT)},
+           TwoClickLine(100, 100, 300, 100),
+           TwoClickLine(200, 50, 200, 150),
+           {
+               ExpectLines(2),
+               ExpectLineWhole(),
+               Key("Ctrl+Z"),
+               ExpectLines(1),
+               ExpectShown(200, 127, false, 0),
+               ExpectLineWhole(),
+               Key("Ctrl+Y"),
+               ExpectLines(2),
+               Command(ID_DELETE_FIGURES),
+               ClickWorld(200, 130),
+               ExpectLines(1),
+               ExpectShown(200, 127, false, 0),
+               ExpectLineWhole(),
+               Key("Esc"),
+               Key("Ctrl+Z"),
+               ExpectLines(2),
+               ExpectShown(200, 127, true, 1),
+               Key("Ctrl+Y"),
+               ExpectLines(1),
+               ExpectShown(200, 127, false, 0),
+               ExpectLineWhole(),
+           },
+       })},
+      // What the screen shows around a running command follows what the
+      // user does next: no cross-hair left after Esc, the command's prompt
+      // back after the line-type combo, the controls after the origin
+      // button kept in place.
+      {"the screen follows Esc, the line-type combo and the origin button",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_TWO_POINT_LINE),
+           MoveWorld(200, 150),
+           Expect("the cross-hair at the pointer",
+                  [](UserPathRun& r) {
+                    return ShownBeside(r, 200, 150, 0, 6) && ShownBeside(r, 200, 150, 6, 0);
+                  }),
+           Key("Esc"),
+           ExpectIdle(),
+           Expect("no cross-hair left after Esc",
+                  [](UserPathRun& r) {
+                    return !ShownBeside(r, 200, 150, 0, 6) && !ShownBeside(r, 200, 150, 6, 0);
+                  }),
+           // The prompt of a running command stays after the line-type combo.
+           Command(ID_TWO_POINT_LINE),
+           Do("the prompt noted",
+              [](UserPathRun& r) {
+                r.remembered = {r.Prompt().toStdString()};
+                return true;
+              }),
+           Do("a line type picked from the tool bar's combo",
+              [](UserPathRun& r) {
+                QComboBox* c = LineTypeCombo(r);
+                if (!c) return false;
+                QEvent enter(QEvent::Enter);
+                QApplication::sendEvent(c, &enter);
+                c->setCurrentIndex(2);
+                emit c->activated(2);
+                return true;
+              }),
+           Expect("the command's prompt shows again",
+                  [](UserPathRun& r) { return r.Prompt().toStdString() == r.remembered.at(0); }),
+           Do("the pointer leaves the combo",
+              [](UserPathRun& r) {
+                QComboBox* c = LineTypeCombo(r);
+                if (!c) return false;
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(c, &leave);
+                return true;
+              }),
+           Expect("still the command's prompt",
+                  [](UserPathRun& r) { return r.Prompt().toStdString() == r.remembered.at(0); }),
+           Key("Esc"),
+           // The rectangle's origin button cycles through its anchors; the
+           // XY box after it stays where the pointer expects it.
+           Command(ID_RECTANGLE),
+           Do("the box's place noted",
+              [](UserPathRun& r) {
+                r.remembered = {std::to_string(ControlLeft(r, 1631))};
+                return ControlLeft(r, 1631) > 0;
+              }),
+           Press(1388), BoxInPlace(), Press(1388), BoxInPlace(), Press(1388), BoxInPlace(),
+           Press(1388), BoxInPlace(), Press(1388), BoxInPlace(), Press(1388), BoxInPlace(),
+           Press(1388), BoxInPlace(), Press(1388), BoxInPlace(), Press(1388), BoxInPlace(),
+           Press(1388), BoxInPlace(),
+           Key("Esc"),
+       }},
       {"a Jw_cad drawing opened and printed to PDF",
        {
            Do("the drawing chosen in the open window",
@@ -831,6 +1003,195 @@ std::vector<UserPath> UserPaths() {
                   }),
        }},
   };
+}
+
+// ---- the arrowhead pictures of 2点間寸法 -------------------------------------------------
+
+// The primitives one end's head is drawn with on a recording device:
+// each call near the tip by its kind and fill ("Polygon:fg", "Ellipse:bg",
+// "Polyline3" ...), the dimension line's own segment left out.
+std::string RecordedHead(CDrawDoc& doc, int dim, int end) {
+  const tagFIGDIM& d = doc.m_Dims[dim];
+  const tagBPOINT tip = d.arrowPos[end];
+  RecordingDevice dev(400, 400);
+  DrawContext dc;
+  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 400, 400);
+  DcSetWorldWindow(&dc, tip.x - 10, tip.y - 10, tip.x + 10, tip.y + 10);
+  DcFitWindow(&dc, nullptr);
+  DcPushDC(&dc, &dev);
+  DcSetCopyMode(&dc);
+  DisplayState display;
+  display.crBackground = 0xFFFFFF;
+  EntityDrawer drawer(doc, &display);
+  drawer.SetContext(&dc);
+  drawer.DrawInColourAt(FIG_DIM, dim, 0x000000, &dc);
+  DcPopDC(&dc);
+  DcFree(&dc);
+  const DevPoint at = {200, 200};
+  std::vector<std::string> parts;
+  for (const DevCall& c : dev.calls) {
+    if (c.op == DevOp::Text || c.op == DevOp::GlyphRun) continue;
+    // Near the tip: the call's box or a point within 150 device pixels.
+    bool nearTip = false;
+    for (const DevPoint& p : c.points) nearTip |= std::abs(p.x - at.x) < 150 && std::abs(p.y - at.y) < 150;
+    if (c.op == DevOp::Ellipse || c.op == DevOp::Arc || c.op == DevOp::Rectangle)
+      nearTip |= std::abs((c.box.left + c.box.right) / 2 - at.x) < 150 &&
+                 std::abs((c.box.top + c.box.bottom) / 2 - at.y) < 150;
+    if (!nearTip) continue;
+    std::string fill;
+    if (c.op == DevOp::Polygon || c.op == DevOp::Ellipse || c.op == DevOp::Rectangle)
+      fill = c.brush.null ? "" : c.brush.color == 0xFFFFFFu ? ":bg" : ":fg";
+    switch (c.op) {
+      case DevOp::Line:
+        // The dimension line runs on from the tip along its direction.
+        if (c.points.size() == 2 && c.points[0].y == c.points[1].y) continue;
+        parts.push_back("Line");
+        break;
+      case DevOp::Polyline:
+        parts.push_back("Polyline" + std::to_string(c.points.size()));
+        break;
+      case DevOp::Polygon:
+        parts.push_back("Polygon" + fill);
+        break;
+      case DevOp::Ellipse:
+        parts.push_back("Ellipse" + fill);
+        break;
+      case DevOp::Arc:
+        parts.push_back("Arc");
+        break;
+      default:
+        parts.push_back("Other");
+        break;
+    }
+  }
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : ",") + p;
+  return out;
+}
+
+// Each picture of the start (始点) and end (終点) combos of 2点間寸法, picked
+// in the option strip of the started program, gives a dimension whose head
+// is the one the picture shows: the kind stored (the kind the picture is
+// drawn for), the primitives the screen draws it with (on the recording
+// device) and the entities a DXF file gets.
+TEST(ArrowPictures, EachPictureIsTheHeadStoredAndDrawn) {
+  struct Head {
+    int kind;
+    const char* screen;  // the recording device's primitives
+    const char* dxf;     // the DXF entities at the tip
+  };
+  // Kinds by their meaning: 1 filled dot, 2 open arrow, 3 closed arrow, 4
+  // closed in the background colour, 5 filled closed arrow, 6 circle, 7
+  // circle in the background colour, 8 square in the background colour, 9
+  // filled square, 10 oblique stroke, 11 wave mark.
+  const Head heads[] = {
+      {0, "", ""},
+      {1, "Ellipse:fg", "POINT"},
+      {2, "Line,Line", "POLYLINE3"},
+      {3, "Line,Line,Line", "POLYLINE4"},
+      {4, "Polygon:bg", "POLYLINE4"},
+      {5, "Polygon:fg", "POLYLINE4"},
+      {6, "Ellipse", "CIRCLE"},
+      {7, "Ellipse:bg", "CIRCLE"},
+      {8, "Polygon:bg", "POLYLINE5"},
+      {9, "Polygon:fg", "POLYLINE5"},
+      {10, "Line", "LINE"},
+      {11, "Arc,Arc", "ARC,ARC"},
+  };
+  struct Pick {
+    int control;  // 1529 始点, 1530 終点
+    int index;
+    int end;
+    int kind;
+  };
+  std::vector<Pick> picks;
+  for (int i = 0; i < 11; ++i) picks.push_back({1529, i, 0, i + 1});  // no "none" item
+  for (int i = 0; i < 12; ++i) picks.push_back({1530, i, 1, i});
+  auto r = StartUserPathRun("arrow-pictures");
+  ASSERT_NE(r->view, nullptr);
+  r->app->SendCommand(ID_SNAP_FREE_POINT);
+  r->app->SendCommand(ID_TWO_POINT_DIMENSION);
+  // 寸法線 on: the dimensions stay dimension figures.
+  if (auto* box = qobject_cast<QAbstractButton*>(r->frame->OptionStrip()->Control(1617));
+      box && !box->isChecked())
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+  struct Made {
+    Pick pick;
+    int dim;
+    tagBPOINT tip;
+  };
+  std::vector<Made> made;
+  double y = 12;
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(std::to_string(p.control) + " item " + std::to_string(p.index));
+    auto* combo = dynamic_cast<CArrowComboBox*>(r->frame->OptionStrip()->Control(p.control));
+    ASSERT_NE(combo, nullptr);
+    // The user picks the item from the open list.
+    combo->setCurrentIndex(p.index);
+    emit combo->activated(p.index);
+    QApplication::processEvents();
+    const int before = r->Doc().m_Dims.Count();
+    UserPathClick(*r, 60, y);
+    UserPathClick(*r, 160, y);
+    QApplication::processEvents();
+    ASSERT_EQ(r->Doc().m_Dims.Count(), before + 1);
+    const int dim = before;
+    const tagFIGDIM& d = r->Doc().m_Dims[dim];
+    EXPECT_EQ(d.arrowKind[p.end], p.kind) << "stored";
+    const Head& want = heads[p.kind];
+    EXPECT_EQ(RecordedHead(r->Doc(), dim, p.end), want.screen) << "kind " << p.kind;
+    // The chosen item's picture is that of the kind stored.
+    EXPECT_EQ(ArrowPictureKind(combo->ItemData(p.index)), p.kind) << "picture";
+    made.push_back({p, dim, d.arrowPos[p.end]});
+    // The next one higher, clear of this one's heads.
+    y += 12;
+  }
+  // The DXF file of the drawing: the entities at each tip.
+  const fs::path dxf = r->home / "arrows.dxf";
+  ASSERT_TRUE(WriteDxfFile(r->Doc(), dxf, DxfWriteParams{}, DxfOptions{}, DxfWriteHooks{}));
+  // The file holds real lengths: the drawing's coordinates times its scale.
+  const double scale = r->Doc().m_dDisplayScale > 0 ? r->Doc().m_dDisplayScale : 1.0;
+  std::string tips;
+  for (const Made& m : made)
+    tips += std::to_string(m.tip.x * scale) + " " + std::to_string(m.tip.y * scale) + "\n";
+  const fs::path tipFile = r->home / "tips.txt";
+  std::ofstream(tipFile) << tips;
+  const char* judge = R"(
+import sys, ezdxf, math
+doc = ezdxf.readfile(sys.argv[1])
+tips = [tuple(map(float, l.split())) for l in open(sys.argv[2]) if l.strip()]
+ents = list(doc.modelspace())
+def near(e, x, y):
+    t = e.dxftype()
+    pts = []
+    if t == 'LINE': pts = [e.dxf.start, e.dxf.end]
+    elif t == 'POLYLINE': pts = [tuple(p)[:2] for p in e.points()]
+    elif t in ('CIRCLE', 'ARC'): pts = [e.dxf.center]
+    elif t == 'POINT': pts = [e.dxf.location]
+    return pts and all(math.hypot(p[0]-x, p[1]-y) < 5 * float(sys.argv[3]) for p in pts)
+for x, y in tips:
+    found = []
+    for e in ents:
+        if not near(e, x, y): continue
+        t = e.dxftype()
+        if t == 'POLYLINE': t += str(len(list(e.points())))
+        found.append(t)
+    print(','.join(sorted(found)))
+)";
+  QProcess py;
+  py.start(QStringLiteral(CW_PYTHON),
+           {QStringLiteral("-c"), QString::fromUtf8(judge), QString::fromStdString(dxf.string()),
+            QString::fromStdString(tipFile.string()), QString::number(scale)});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  const QStringList rows =
+      QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));
+  ASSERT_GE(rows.size(), static_cast<qsizetype>(made.size())) << py.readAllStandardError().toStdString();
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const Made& m = made[i];
+    EXPECT_EQ(rows[static_cast<qsizetype>(i)].toStdString(), heads[m.pick.kind].dxf)
+        << m.pick.control << " item " << m.pick.index << " kind " << m.pick.kind;
+  }
 }
 
 class UserPathTest : public ::testing::TestWithParam<std::size_t> {};
