@@ -7,9 +7,13 @@ server, driven with real X events (xdotool):
   comes to the front and its option strip shows the command's controls;
 - Esc then ends the command wherever the focus is in Tevara7's frame (the
   drawing, the command tree, the option strip's edit box): the option strip
-  goes back to the one shown before the drop.
+  goes back to the one shown before the drop;
+- a drawing dragged out of one of Lumeno7's preview panes (pressed while not
+  yet selected) and dropped on Tevara7 opens there: a window of Tevara7 is
+  called by the drawing's name.
 
 Usage: frame_input_wm.py <Tevara7> <Orvix7> <folder of JW_OPT files>
+                         <Lumeno7> <drawing file>
 Exit 0 pass, 1 fail, 77 skipped (no Xvfb, window manager or X tools).
 """
 
@@ -34,6 +38,8 @@ ORVIX = (910, 40, 680, 900)
 SYMBOL = (330, 110)
 DRAWING = (540, 440)
 STRIP_EDIT = (144, 63)
+# The first preview pane of Lumeno7 (placed where Orvix7 was).
+PANE = (334, 160)
 # The first group row of the command tree (a click opens or closes it).
 TREE_GROUP = (65, 109)
 # The band of Tevara7's client area that holds the option strip.
@@ -109,7 +115,7 @@ def drag(env, start, end):
     wm.run(["xdotool", "mouseup", "1"], env)
 
 
-def check(tevara, orvix, options, top, log):
+def check(tevara, orvix, options, lumeno, drawing, top, log):
     failures = []
     home = os.path.join(top, "home")
     os.makedirs(home)
@@ -162,13 +168,33 @@ def check(tevara, orvix, options, top, log):
             if not ended:
                 failures.append("Esc with the focus in %s did not end the command" % where)
                 wm.run(["xdotool", "key", "ctrl+e", "Escape"], env)
+        # A drawing of Lumeno7 dropped on Tevara7.
+        wm.stop(o)
+        drawings = os.path.join(home, "drawings")
+        os.makedirs(drawings)
+        name = "plan" + os.path.splitext(drawing)[1]
+        shutil.copyfile(drawing, os.path.join(drawings, name))
+        lum = desk.add(subprocess.Popen([lumeno, drawings], env=app_env, cwd=drawings, stdout=log,
+                                        stderr=log))
+        lw = wm.find_window_wait(r"^Lumeno7", env, lum.pid, True, 30)
+        if not lw or not place(env, lw, ORVIX):
+            return failures + ["Lumeno7 did not show its window beside Tevara7"]
+        time.sleep(1.0)
+        wm.run(["xdotool", "windowactivate", "--sync", lw], env)
+        drag(env, at(ORVIX, PANE), at(TEVARA, DRAWING))
+        title = "^" + name.replace(".", "\\.") + " - Tevara7$"
+        opened = wm.find_window_wait(title, env, None, True, 15)
+        print("the drawing dragged from Lumeno7 %s in Tevara7" % (
+            "opened" if opened else "did NOT open"))
+        if not opened:
+            failures.append("the drawing dragged from Lumeno7 did not open in Tevara7")
     finally:
         desk.close()
     return failures
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 6:
         print(__doc__)
         return 2
     missing = [t for t in TOOLS if shutil.which(t) is None]
@@ -178,7 +204,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="cw-wm-input-") as top:
         log_path = os.path.join(top, "x.log")
         with open(log_path, "w") as log:
-            failures = check(sys.argv[1], sys.argv[2], sys.argv[3], top, log)
+            failures = check(*sys.argv[1:6], top, log)
         if failures:
             print("\n".join("FAILED: " + f for f in failures))
             with open(log_path, errors="replace") as log:
