@@ -527,6 +527,13 @@ void PvView::mousePressEvent(QMouseEvent* e) {
       BeginDragGesture(at, true);
       return;
     }
+    // In the panes a press on a drawing not yet selected selects it, so
+    // that pressing and dragging carries it out at once.
+    if (!single && fileIndex_ >= 0 && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+        !Selected() && env_.selectSingle) {
+      env_.selectSingle(fileIndex_);
+      update();
+    }
     const QStringList paths = env_.selectedPaths && fileIndex_ >= 0 ? env_.selectedPaths(fileIndex_) : QStringList();
     if (!paths.isEmpty()) {
       pendingFileDrag_ = true;
@@ -779,7 +786,9 @@ void PvView::StartFileDrag(const QStringList& paths) {
   } else {
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    // Copy is the proposed action: the receiver opens or copies the file.
+    // (Under X a proposed move reached Tevara7's drop without the file.)
+    action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
   }
   if (action == Qt::MoveAction && env_.frameCommand) env_.frameCommand(kRefresh);
 }

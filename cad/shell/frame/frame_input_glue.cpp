@@ -17,6 +17,7 @@
 
 #include "cad/shell/dialogs/toolbar_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/frame_escape.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/parts/fit_option_data.h"
 #include "cad/parts/option_symbol_drop.h"
@@ -225,6 +226,10 @@ void CMainFrame::SetUpInput() {
   const auto run = [this](unsigned id) { app_.SendCommand(id); };
   AddAcceleratorActions(this, 128, run);
   for (QAction* a : AddAcceleratorActions(this, 5, run)) a->setEnabled(false);
+
+  // Esc in the command pane, the option strip or a bar ends the running
+  // command as it does in the drawing view.
+  InstallFrameEscape(this, drawView_, [this] { app_.PostCommand(kCmdCommandEnd); });
 
   auto* filter = new FrameInputFilter(this, in, this, drawView_, commandView_);
   installEventFilter(filter);
