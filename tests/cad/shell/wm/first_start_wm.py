@@ -246,6 +246,17 @@ class Desktop:
             stop(p)
 
 
+def start_desktop(home, log, procs, size=(1024, 768)):
+    """Xvfb and openbox on it for the other window-manager tests; the
+    environment of its clients, or None.  The servers started are appended to
+    procs, for the caller to end."""
+    desktop = Desktop(home, log, size)
+    if not desktop.start():
+        return None
+    procs.extend(desktop.procs)
+    return desktop.env
+
+
 def windows_of(pid, env, visible):
     args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--pid", str(pid)]
     return run(args, env).split()
