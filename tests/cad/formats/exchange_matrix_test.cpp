@@ -476,4 +476,42 @@ TEST(ExchangeMatrix, EveryFormatReadIsWrittenInEveryFormat) {
   for (const auto& r : program.reports.entries) ADD_FAILURE() << "told: " << r.message;
 }
 
+// A DXF whose header has no extents (ezdxf writes $EXTMIN 1e20) and whose
+// drawing is far larger than any paper: its PDF page stays within what
+// every reader opens (14,400 units a side), and poppler renders it.
+TEST(ExchangeMatrix, ADrawingWithoutHeaderExtentsGivesAPageEveryReaderOpens) {
+  if (!ToolExists("pdfinfo") || !ToolExists("pdftoppm")) GTEST_SKIP() << "no poppler";
+  cw::test::TempFolder dir("xmatrix-ext");
+  const fs::path dxf = dir.Path() / "noext.dxf", pdf = dir.Path() / "noext.pdf";
+  const std::string script =
+      "import sys, ezdxf\n"
+      "d = ezdxf.new('R2010')\n"
+      "m = d.modelspace()\n"
+      "for i in range(40):\n"
+      "    m.add_line((i * 8000, 0), (i * 8000 + 5000, 90000))\n"
+      "d.saveas(sys.argv[1])\n";
+  int status = -1;
+  const std::string made = cw::test::RunProgram({CW_PYTHON, "-c", script, dxf.string()}, &status);
+  ASSERT_EQ(status, 0) << made;
+  ASSERT_NE(Slurp(dxf).find("1e+20"), std::string::npos);  // no extents in the header
+  Program program;
+  program.formats.dxf.options.autoPaper = 1;
+  std::unique_ptr<CDrawDoc> doc = program.Open(dxf);
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(program.Save(*doc, pdf));
+  const std::string info = cw::test::RunProgram({"pdfinfo", pdf.string()}, &status);
+  double w = 0, h = 0;
+  const std::size_t at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  std::istringstream(info.substr(at + 10)) >> w;
+  const std::size_t x = info.find(" x ", at);
+  std::istringstream(info.substr(x + 3)) >> h;
+  EXPECT_GT(w, 0);
+  EXPECT_LE(w, 14400) << info;
+  EXPECT_LE(h, 14400) << info;
+  const std::string render = cw::test::RunProgram(
+      {"pdftoppm", "-r", "10", "-singlefile", pdf.string(), (dir.Path() / "page").string()}, &status);
+  EXPECT_EQ(status, 0) << render;
+}
+
 }  // namespace xmatrix
