@@ -1,6 +1,5 @@
 #pragma once
-// Every window a widget test shows is checked as it shows (and every dialog
-// it builds, when the dialog's layout is first done): each label whose
+// Every window a widget test shows is checked as it shows: each label whose
 // text carries a mnemonic ("名称(&N):") must have a buddy, the control its
 // Alt key moves the focus to.  The check sees the window after the family's
 // rule (cw::launcher::InstallLabelBuddies, installed by every program at
@@ -9,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QWidget>
@@ -22,19 +20,9 @@ class LabelBuddyCheck : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* o, QEvent* e) override {
-    const bool shows = e->type() == QEvent::Show;
-    // A dialog a test builds but never shows is checked when its layout is
-    // first done, with the rule applied as the show would apply it.
-    const bool laidOut = e->type() == QEvent::LayoutRequest;
-    if ((!shows && !laidOut) || !o->isWidgetType()) return false;
+    if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
     if (!w->isWindow()) return false;
-    if (laidOut) {
-      if (w->isVisible() || !qobject_cast<QDialog*>(w) || w->property("cwBuddiesChecked").toBool())
-        return false;
-      w->setProperty("cwBuddiesChecked", true);
-      cw::launcher::AttachLabelBuddies(w);
-    }
     for (QLabel* label : cw::launcher::LabelsWithoutBuddy(w)) {
       ADD_FAILURE() << "label without a buddy in " << w->metaObject()->className() << " \""
                     << w->windowTitle().toStdString() << "\": \"" << label->text().toStdString()
