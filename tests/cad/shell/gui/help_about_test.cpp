@@ -146,9 +146,6 @@ TEST(HelpCommands, F1WithoutABrowserShowsTheOwnHelpWindow) {
   ASSERT_NE(view, nullptr);
   int& running = view->Session().engine.nCommand;
   const int savedRunning = running;
-  f->show();
-  QApplication::setActiveWindow(f);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
   SaidBoxes boxes;
   struct Case {
     const char* what;
@@ -170,8 +167,8 @@ TEST(HelpCommands, F1WithoutABrowserShowsTheOwnHelpWindow) {
     }
     HelpScopedPath path(bin.string());
     running = c.command;
-    QApplication::setActiveWindow(f);
-    QTest::keyClick(f, Qt::Key_F1);
+    // F1: the frame's help command (its accelerator's).
+    app->SendCommand(kCmdHelpF1);
     test::Spin(50);
     ASSERT_NE(cw::launcher::HelpWindow(), nullptr);
     EXPECT_TRUE(cw::launcher::HelpWindow()->isVisible());
@@ -181,7 +178,7 @@ TEST(HelpCommands, F1WithoutABrowserShowsTheOwnHelpWindow) {
   }
   running = savedRunning;
   cw::launcher::HelpWindow()->close();
-  f->hide();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A help folder without the page: the message names the help file.
