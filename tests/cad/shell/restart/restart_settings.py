@@ -261,11 +261,11 @@ def change_all(s, context, failures):
     x, y, w, h = PLACE
     s.x("windowsize", "--sync", s.wid, str(w), str(h))
     s.x("windowmove", "--sync", s.wid, str(x), str(y))
-    # 長さと角度から線 with 4000 chosen in its strip's 長さ list (F4, the
-    # strip's third control), one line drawn from the middle of the view
+    # 長さと角度から線 with 4000 chosen in its strip's 長さ list (F3, the
+    # second control after the command button), one line drawn from the middle of the view
     # to the right; before the saves, which leave the drawing unchanged.
     s.activate()
-    s.keys("a", "F4", "4", "Return")
+    s.keys("a", "F3", "4", "Return")
     cx, cy, cw, ch = s.client()
     for dx in (0, 60):
         s.x("mousemove", str(cx + cw // 2 + dx), str(cy + ch // 2), "click", "1")
