@@ -294,7 +294,8 @@ def pick_files(s, context, failures, name, first_run):
         if ext == "bat" and not first_run:
             continue  # the chosen transformation is kept: 外部変形 would run it at once
         path = os.path.join(context["pieces"], "%s.%s" % (name, ext))
-        s.activate()
+        if s.x("getactivewindow").strip() != str(int(s.wid)):
+            s.activate()
         before = [w for w, _ in s.windows()]
         s.keys(key)
         dialog = s.wait_dialog(before)
@@ -303,16 +304,16 @@ def pick_files(s, context, failures, name, first_run):
             return
         wm.wait_for(lambda: s.x("getactivewindow").strip() == str(int(dialog)),
                     time.monotonic() + 5, poll=0.05)
+        # The dialog's keys in one go: the X server keeps them in order.
         if ext == "bat":
-            s.keys("ctrl+a")
-            s.x("type", "--delay", "2", path)
+            typed = ["key", "--clearmodifiers", "ctrl+a", "type", "--delay", "2", path]
         else:
-            if first_run:
-                s.keys("alt+h", "Down")  # フォルダの履歴: the second folder
-            s.keys("alt+n", "ctrl+a")
-            s.x("type", "--delay", "2", os.path.basename(path))
-        time.sleep(0.1)
-        s.keys("Return")
+            typed = ["key", "--clearmodifiers", "alt+n", "ctrl+a", "type", "--delay", "2",
+                     os.path.basename(path)]
+            if first_run:  # フォルダの履歴: the second folder
+                typed = ["key", "--clearmodifiers", "alt+h", "Down"] + typed
+        s.x(*typed)  # (type takes every word after it)
+        s.x("key", "--clearmodifiers", "Return")
         if not s.dialog_gone(dialog, 5):
             failures.append("%s: the dialog did not take %s" % (section, path))
             s.keys("Escape")
