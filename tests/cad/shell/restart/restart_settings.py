@@ -7,7 +7,9 @@ window manager's title bar, the end of the session's SIGTERM) the program is sta
 table below is changed the way a user changes it, and the program is left
 that way.  The profile must then hold each changed value.  The program is
 started again: what it shows must follow the values (the window's place and
-size, the newest recent drawing under ファイル > &1), and after it is left
+size, the newest recent drawing under ファイル > &1, the part and
+parametric dialogs' folder and the recent entries in their commands'
+context menus), and after it is left
 again the profile must still hold each value (a value that was not read
 back would be written over with what the program had without it).
 
@@ -287,8 +289,9 @@ def pick_files(s, context, failures, name, first_run):
     ended with Esc.  On the first run the part and parametric dialogs
     open in the folder that heads their history (parts) and the user goes
     to pieces through フォルダの履歴; on the restart they must open in
-    pieces, the folder the program remembered, so the bare name is found.
-    The batch is typed with its folder into the file dialog."""
+    pieces, the folder the program remembered, so the bare name is found,
+    and the command's context menu must list the first run's pick.  The
+    batch is typed with its folder into the file dialog."""
     for key, section, ext in (("b", "Part List", "pt"), ("c", "Parame List", "prm"),
                               ("d", "Bat List", "bat")):
         if ext == "bat" and not first_run:
@@ -319,8 +322,21 @@ def pick_files(s, context, failures, name, first_run):
             s.keys("Escape")
             s.dialog_gone(dialog, 5)
             return
-        s.keys("Escape")
         expect_pick(context, section, path)
+        if not first_run:
+            # The running command's context menu lists the entries read
+            # back: its second (the first run's pick) starts the command
+            # again and goes to the top of the list.
+            again = context["lists"][section][1]
+            cx, cy, cw, ch = s.client()
+            shown = len(s.windows())
+            s.x("mousemove", str(cx + cw // 2), str(cy + ch // 2), "click", "3")
+            wm.wait_for(lambda: len(s.windows()) > shown, time.monotonic() + 3, poll=0.05)
+            s.keys("p", "2")
+            if not wm.wait_for(lambda: len(s.windows()) <= shown, time.monotonic() + 3, poll=0.1):
+                failures.append("%s: the context menu stayed open" % section)
+            expect_pick(context, section, again)
+        s.keys("Escape")
 
 
 def change_all(s, context, failures):
