@@ -7,7 +7,9 @@ window manager's title bar, the end of the session's SIGTERM) the program is sta
 table below is changed the way a user changes it, and the program is left
 that way.  The profile must then hold each changed value.  The program is
 started again: what it shows must follow the values (the window's place and
-size, the newest recent drawing under ファイル > &1), and after it is left
+size, the newest recent drawing under ファイル > &1, the part and
+parametric dialogs' folder and the recent entries in their commands'
+context menus), and after it is left
 again the profile must still hold each value (a value that was not read
 back would be written over with what the program had without it).
 
@@ -207,18 +209,18 @@ ROWS = [
     ("option strip: 長さ of 長さと角度から線", "changed",
      lambda p: value(p, "Parameters", "angleLineLength"),
      lambda c: "4000"),
-    ("recent parts", "found",
-     lambda p: [value(p, "Part List", "File%d" % i) for i in (1, 2)],
-     lambda c: c["found"]["Part List"]),
-    ("recent parametric files", "found",
-     lambda p: [value(p, "Parame List", "File%d" % i) for i in (1, 2)],
-     lambda c: c["found"]["Parame List"]),
-    ("recent batches", "found",
-     lambda p: [value(p, "Bat List", "File%d" % i) for i in (1, 2)],
-     lambda c: c["found"]["Bat List"]),
-    ("last part, parametric and batch folders", "found",
-     lambda p: [value(p, "Folder", k) for k in ("pt#0", "prm#0", "bat#0")],
-     lambda c: [c["found"]["folder"]] * 3),
+    ("recent parts", "changed",
+     lambda p: [value(p, "Part List", "File%d" % i) for i in range(1, 6)],
+     lambda c: c["lists"]["Part List"]),
+    ("recent parametric files", "changed",
+     lambda p: [value(p, "Parame List", "File%d" % i) for i in range(1, 6)],
+     lambda c: c["lists"]["Parame List"]),
+    ("recent batches", "changed",
+     lambda p: [value(p, "Bat List", "File%d" % i) for i in range(1, 6)],
+     lambda c: c["lists"]["Bat List"]),
+    ("last part, parametric and batch folders", "changed",
+     lambda p: [value(p, "Folder", k) for k in ("pt#0", "pt#1", "prm#0", "prm#1", "bat#0", "bat#1")],
+     lambda c: [c["pieces"], c["found"]["folder"]] * 3),
     ("option strip: copy count", "found",
      lambda p: value(p, "Parameters", "copyCount"),
      lambda c: "7"),
@@ -230,29 +232,111 @@ ROWS = [
 PLACE = (90, 70, 720, 520)  # where the window is put: x, y, width, height
 
 
+# What a part, a parametric part and an external transformation hold: a
+# line each (the transformation asks for nothing and is ended with Esc).
+FILES = {
+    "pt": "scale 1\nversion: 2\ncomment: door\ndata:\n/\t0.0 0.0 50.0 30.0 0 0 0 0 1\n",
+    "prm": "!door\nA=0\nB=100\nC=0\nD=50\n%%\n/ 0 0 100 0\n",
+    "bat": "@echo off\r\nREM door\r\nREM #jw\r\nREM #e\r\n",
+}
+LISTS = (("Part List", "pt"), ("Parame List", "prm"), ("Bat List", "bat"))
+
+
 def seed_profile(profile_path, home):
     """The profile the first run finds: lists of files that exist, their
-    folders, two remembered values of the option strips."""
+    folders, two remembered values of the option strips.  The folder the
+    user then picks from (pieces) is second in the part and parametric
+    folder histories and not in the batch folder's."""
     found = {"folder": os.path.join(home, "parts")}
-    os.makedirs(found["folder"])
+    pieces = os.path.join(home, "pieces")
+    for folder in (found["folder"], pieces):
+        os.makedirs(folder)
+    for ext, text in FILES.items():
+        for name in ("door", "window"):
+            with open(os.path.join(pieces, "%s.%s" % (name, ext)), "w") as f:
+                f.write(text)
     lines = []
-    for section, ext in (("Part List", "pt"), ("Parame List", "prm"), ("Bat List", "bat")):
+    for section, ext in LISTS:
         names = [os.path.join(found["folder"], "%s%d.%s" % (ext, i, ext)) for i in (1, 2)]
         for n in names:
             with open(n, "w") as f:
-                f.write("\n")
+                f.write(FILES[ext])
         found[section] = names
         lines.append("[%s]" % section)
         lines += ["File%d=%s" % (i + 1, n) for i, n in enumerate(names)]
     lines.append("[Folder]")
     lines += ["%s#0=%s" % (k, found["folder"]) for k in ("pt", "prm", "bat")]
+    lines += ["%s#1=%s" % (k, pieces) for k in ("pt", "prm")]
     lines += ["[Parameters]", "copyCount=7", "circleRadius=125.5"]
-    # The user's own key: A starts 長さと角度から線 (33487).
-    lines += ["[Keys]", "Key#10=33487"]
+    # The user's own keys: A starts 長さと角度から線 (33487), B 部品を開く
+    # (32918), C パラメトリックを開く (32971), D 外部変形 (33191).
+    lines += ["[Keys]", "Key#10=33487", "Key#11=32918", "Key#12=32971", "Key#13=33191"]
     os.makedirs(os.path.dirname(profile_path), exist_ok=True)
     with open(profile_path, "w") as f:
         f.write("\n".join(lines) + "\n")
-    return found
+    return found, pieces
+
+
+def expect_pick(context, section, path):
+    """The list after the program added `path`: at the top, once."""
+    names = [path] + [n for n in context["lists"][section] if n and n != path]
+    context["lists"][section] = (names + [None] * 5)[:5]
+
+
+def pick_files(s, context, failures, name, first_run):
+    """部品を開く, パラメトリックを開く and 外部変形 started with the user's
+    keys, a file of the pieces folder picked in each dialog, the command
+    ended with Esc.  On the first run the part and parametric dialogs
+    open in the folder that heads their history (parts) and the user goes
+    to pieces through フォルダの履歴; on the restart they must open in
+    pieces, the folder the program remembered, so the bare name is found,
+    and the command's context menu must list the first run's pick.  The
+    batch is typed with its folder into the file dialog."""
+    for key, section, ext in (("b", "Part List", "pt"), ("c", "Parame List", "prm"),
+                              ("d", "Bat List", "bat")):
+        if ext == "bat" and not first_run:
+            continue  # the chosen transformation is kept: 外部変形 would run it at once
+        path = os.path.join(context["pieces"], "%s.%s" % (name, ext))
+        if s.x("getactivewindow").strip() != str(int(s.wid)):
+            s.activate()
+        before = [w for w, _ in s.windows()]
+        s.keys(key)
+        dialog = s.wait_dialog(before)
+        if not dialog:
+            failures.append("%s: no dialog for %s" % (section, name))
+            return
+        wm.wait_for(lambda: s.x("getactivewindow").strip() == str(int(dialog)),
+                    time.monotonic() + 5, poll=0.05)
+        # The dialog's keys in one go: the X server keeps them in order.
+        if ext == "bat":
+            typed = ["key", "--clearmodifiers", "ctrl+a", "type", "--delay", "2", path]
+        else:
+            typed = ["key", "--clearmodifiers", "alt+n", "ctrl+a", "type", "--delay", "2",
+                     os.path.basename(path)]
+            if first_run:  # フォルダの履歴: the second folder
+                typed = ["key", "--clearmodifiers", "alt+h", "Down"] + typed
+        s.x(*typed)  # (type takes every word after it)
+        s.x("key", "--clearmodifiers", "Return")
+        if not s.dialog_gone(dialog, 5):
+            failures.append("%s: the dialog did not take %s" % (section, path))
+            s.keys("Escape")
+            s.dialog_gone(dialog, 5)
+            return
+        expect_pick(context, section, path)
+        if not first_run:
+            # The running command's context menu lists the entries read
+            # back: its second (the first run's pick) starts the command
+            # again and goes to the top of the list.
+            again = context["lists"][section][1]
+            cx, cy, cw, ch = s.client()
+            shown = len(s.windows())
+            s.x("mousemove", str(cx + cw // 2), str(cy + ch // 2), "click", "3")
+            wm.wait_for(lambda: len(s.windows()) > shown, time.monotonic() + 3, poll=0.05)
+            s.keys("p", "2")
+            if not wm.wait_for(lambda: len(s.windows()) <= shown, time.monotonic() + 3, poll=0.1):
+                failures.append("%s: the context menu stayed open" % section)
+            expect_pick(context, section, again)
+        s.keys("Escape")
 
 
 def change_all(s, context, failures):
@@ -271,6 +355,7 @@ def change_all(s, context, failures):
         s.x("mousemove", str(cx + cw // 2 + dx), str(cy + ch // 2), "click", "1")
         time.sleep(0.2)
     s.keys("Escape")
+    pick_files(s, context, failures, "door", True)
     for path in context["drawings"]:
         if not s.save_as(path):
             failures.append("could not save %s" % path)
@@ -307,8 +392,10 @@ def one_way(program, desktop, log, procs, scratch, way, failures):
         "drawings": [os.path.join(drawings, "room%d.tvd" % i) for i in (1, 2, 3)],
         "template": os.path.join(drawings, "plan.tvt"),
         "folder": drawings,
-        "found": seed_profile(profile_path, home),
     }
+    context["found"], context["pieces"] = seed_profile(profile_path, home)
+    context["lists"] = {section: (context["found"][section] + [None] * 5)[:5]
+                        for section, _ in LISTS}
     before = len(failures)
 
     # Run 1: change everything, leave the way under test.
@@ -348,6 +435,9 @@ def one_way(program, desktop, log, procs, scratch, way, failures):
     if not wm.wait_for(placed, time.monotonic() + 5, poll=0.1):
         failures.append("%s: the window is at %s after the restart, was at %s" %
                         (way, client, context["placed"]))
+    # The part and parametric dialogs open where the program was left;
+    # the lists read back take the new pick on top.
+    pick_files(s, context, failures, "window", False)
     # ファイル > &1: the newest recent drawing opens.
     s.activate()
     s.keys("alt+f", "1")
