@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -1185,6 +1187,80 @@ for x, y in tips:
     const Made& m = made[i];
     EXPECT_EQ(rows[static_cast<qsizetype>(i)].toStdString(), heads[m.pick.kind].dxf)
         << m.pick.control << " item " << m.pick.index << " kind " << m.pick.kind;
+  }
+}
+
+// ---- the option strip's caption-following buttons ---------------------------------------------
+
+// The application font for the time of a test.
+class AppFontFor {
+ public:
+  explicit AppFontFor(const QFont& f) : old_(QApplication::font()) { QApplication::setFont(f); }
+  ~AppFontFor() { QApplication::setFont(old_); }
+  AppFontFor(const AppFontFor&) = delete;
+  AppFontFor& operator=(const AppFontFor&) = delete;
+
+ private:
+  QFont old_;
+};
+
+// A button of the option strip whose caption follows a setting (原点 shows
+// the anchor's name) keeps the controls after it where they are as the
+// caption changes: the user clicks a box after it where it was drawn.  The
+// strip is shown in the Japanese Gothic face at a size whose anchor names
+// are wider than the button's own width, as a user's desktop font can be.
+TEST(OptionStripCaptions, ControlsAfterACaptionButtonStayInPlace) {
+  struct Case {
+    int command;
+    int button;
+  };
+  const Case cases[] = {
+      {ID_RECTANGLE, 1388},
+      {ID_CIRCLE, 1388},
+  };
+  auto r = StartUserPathRun("caption-buttons");
+  ASSERT_NE(r->view, nullptr);
+  QFont face(QStringLiteral("IPAGothic"));
+  face.setPixelSize(18);
+  AppFontFor font(face);
+  QApplication::processEvents();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("command " + std::to_string(c.command) + " button " + std::to_string(c.button));
+    r->app->SendCommand(static_cast<unsigned>(c.command));
+    QApplication::processEvents();
+    CKoDialogBar* strip = r->frame->OptionStrip();
+    auto* button = qobject_cast<QAbstractButton*>(strip->Control(c.button));
+    ASSERT_NE(button, nullptr);
+    // The controls after the button, by their left edges.
+    std::vector<std::pair<int, int>> after;
+    bool past = false;
+    for (const OptionControl& oc : r->frame->OptionBar().Controls()) {
+      if (oc.id == c.button) past = true;
+      else if (past && strip->Control(oc.id) && strip->Control(oc.id)->isVisible())
+        after.emplace_back(oc.id, ControlLeft(*r, oc.id));
+    }
+    ASSERT_FALSE(after.empty());
+    // Some caption is wider than the button's own width: without room
+    // made for it the controls after it would move.
+    int widest = 0;
+    for (const std::string& t : r->frame->OptionBar().CaptionChoices(c.button)) {
+      QPushButton probe(QString::fromStdString(cw::Cp932ToUtf8(t)));
+      probe.setFont(button->font());
+      widest = std::max(widest, probe.sizeHint().width());
+    }
+    ASSERT_GT(widest, r->frame->OptionBar().Find(c.button)->width) << "the font is too small";
+    // Round every caption the button has and back to the first.
+    const QString first = button->text();
+    for (int press = 0; press < 12; ++press) {
+      QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+      QApplication::processEvents();
+      for (const auto& [id, left] : after)
+        EXPECT_EQ(ControlLeft(*r, id), left)
+            << "control " << id << " after the caption " << button->text().toStdString();
+    }
+    EXPECT_NE(button->text(), first) << "the caption changed";
+    r->app->SendCommand(ID_END_COMMAND);
+    QApplication::processEvents();
   }
 }
 
