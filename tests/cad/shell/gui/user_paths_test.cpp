@@ -194,6 +194,40 @@ bool LineWhole(UserPathRun& r, double x1, double x2, double y) {
   return found && whole;
 }
 
+// The centre of the circle of radius `rad` that the circle command places
+// with the point p at the anchor (0 top left, 1 top centre ... 8 bottom
+// right) of its box.
+tagBPOINT CircleCentreFor(double px, double py, double rad, int anchor) {
+  const int col = anchor % 3, row = anchor / 3;
+  return {px + (1 - col) * rad, py + (row - 1) * rad};
+}
+
+// The radius on the drawing of a radius typed in real millimetres.
+double CircleRadiusShown(UserPathRun& r, double typed) {
+  const double scale = r.Doc().m_dDisplayScale > 0 ? r.Doc().m_dDisplayScale : 1.0;
+  return typed / scale;
+}
+
+// The four points of a circle half way between its axes, away from the
+// cross-hair through the pointer.
+std::vector<tagBPOINT> CircleSamples(const tagBPOINT& c, double rad) {
+  const double d = rad * std::sqrt(0.5);
+  return {{c.x + d, c.y + d}, {c.x - d, c.y + d}, {c.x - d, c.y - d}, {c.x + d, c.y - d}};
+}
+
+// Whether the rubber band's circle shows about c, and the one about `gone`
+// (another centre) shows nowhere off the first.
+bool RubberCircleAt(UserPathRun& r, const tagBPOINT& c, double rad, const tagBPOINT* gone) {
+  for (const tagBPOINT& p : CircleSamples(c, rad))
+    if (!ShownAt(r, p.x, p.y, 2)) return false;
+  if (!gone) return true;
+  for (const tagBPOINT& p : CircleSamples(*gone, rad)) {
+    if (std::abs(std::hypot(p.x - c.x, p.y - c.y) - rad) < rad * 0.2) continue;
+    if (ShownAt(r, p.x, p.y, 1)) return false;
+  }
+  return true;
+}
+
 // The left edge of an option-bar control, in the bar.
 int ControlLeft(UserPathRun& r, int id) {
   QWidget* w = r.frame->OptionStrip()->Control(id);
@@ -888,6 +922,42 @@ std::vector<UserPath> UserPaths() {
       // user does next: no cross-hair left after Esc, the command's prompt
       // back after the line-type combo, the controls after the origin
       // button kept in place.
+      // The circle of a typed radius follows the pointer by its anchor; the
+      // anchor changed by its key (the 原点 button activated while the
+      // pointer rests on the drawing, as F-keys do) moves the rubber band's
+      // circle at once, before the pointer moves again.
+      {"the circle's rubber band follows its anchor changed while the pointer rests",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_CIRCLE),
+           Type(1227, "4000"),
+           Press(1420),
+           MoveWorld(200, 150),
+           Do("the anchor and the circle noted",
+              [](UserPathRun& r) {
+                const int a = r.frame->OptionBar().values.nCircleAnchor;
+                r.remembered = {std::to_string(a)};
+                const double rad = CircleRadiusShown(r, 4000);
+                return RubberCircleAt(r, CircleCentreFor(200, 150, rad, a), rad, nullptr);
+              }),
+           Do("the anchor changed by its key, the pointer left where it is",
+              [](UserPathRun& r) {
+                auto* b = qobject_cast<QAbstractButton*>(r.frame->OptionStrip()->Control(1388));
+                if (!b) return false;
+                b->click();
+                return true;
+              }),
+           Expect("the circle about the new anchor, none about the old",
+                  [](UserPathRun& r) {
+                    const int was = std::stoi(r.remembered.at(0));
+                    const int a = r.frame->OptionBar().values.nCircleAnchor;
+                    if (a == was) return false;
+                    const double rad = CircleRadiusShown(r, 4000);
+                    const tagBPOINT old = CircleCentreFor(200, 150, rad, was);
+                    return RubberCircleAt(r, CircleCentreFor(200, 150, rad, a), rad, &old);
+                  }),
+           Key("Esc"),
+       }},
       {"the screen follows Esc, the line-type combo and the origin button",
        {
            Command(ID_SNAP_FREE_POINT),
