@@ -40,6 +40,9 @@
 #include "cad/engine/recording_device.h"
 #include "cad/formats/dxf/dxf_options.h"
 #include "cad/formats/dxf/dxf_write.h"
+#include "cad/formats/file_types.h"
+#include "cad/output/pdf/pdf_export.h"
+#include "cad/output/pdf/pdf_writer.h"
 #include "cad/output/qt/image_device.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/line_view.h"
@@ -1146,24 +1149,28 @@ TEST(ArrowPictures, EachPictureIsTheHeadStoredAndDrawn) {
     int kind;
     const char* screen;  // the recording device's primitives
     const char* dxf;     // the DXF entities at the tip
+    const char* pdf;     // the PDF paths at the tip
   };
+  // In the PDF: "fc" a filled round path, "S3" an open stroke of three
+  // points, "S4" a closed one, "Bw4" a closed path filled white and
+  // stroked, "f4" filled in the pen colour, "Sc" a stroked round path.
   // Kinds by their meaning: 1 filled dot, 2 open arrow, 3 closed arrow, 4
   // closed in the background colour, 5 filled closed arrow, 6 circle, 7
   // circle in the background colour, 8 square in the background colour, 9
   // filled square, 10 oblique stroke, 11 wave mark.
   const Head heads[] = {
-      {0, "", ""},
-      {1, "Ellipse:fg", "POINT"},
-      {2, "Line,Line", "POLYLINE3"},
-      {3, "Line,Line,Line", "POLYLINE4"},
-      {4, "Polygon:bg", "POLYLINE4"},
-      {5, "Polygon:fg", "POLYLINE4"},
-      {6, "Ellipse", "CIRCLE"},
-      {7, "Ellipse:bg", "CIRCLE"},
-      {8, "Polygon:bg", "POLYLINE5"},
-      {9, "Polygon:fg", "POLYLINE5"},
-      {10, "Line", "LINE"},
-      {11, "Arc,Arc", "ARC,ARC"},
+      {0, "", "", ""},
+      {1, "Ellipse:fg", "POINT", "fc"},
+      {2, "Line,Line", "POLYLINE3", "S3"},
+      {3, "Line,Line,Line", "POLYLINE4", "S4"},
+      {4, "Polygon:bg", "POLYLINE4", "Bw4"},
+      {5, "Polygon:fg", "POLYLINE4", "f4"},
+      {6, "Ellipse", "CIRCLE", "Sc"},
+      {7, "Ellipse:bg", "CIRCLE", "Bwc"},
+      {8, "Polygon:bg", "POLYLINE5", "Bw5"},
+      {9, "Polygon:fg", "POLYLINE5", "f5"},
+      {10, "Line", "LINE", "S2"},
+      {11, "Arc,Arc", "ARC,ARC", "Sc,Sc"},
   };
   struct Pick {
     int control;  // 1529 始点, 1530 終点
@@ -1256,6 +1263,75 @@ for x, y in tips:
   for (std::size_t i = 0; i < made.size(); ++i) {
     const Made& m = made[i];
     EXPECT_EQ(rows[static_cast<qsizetype>(i)].toStdString(), heads[m.pick.kind].dxf)
+        << m.pick.control << " item " << m.pick.index << " kind " << m.pick.kind;
+  }
+
+  // The PDF file the program's ".pdf" type writes: qpdf finds it sound,
+  // and the paths painted at each tip (their points all near it) are the
+  // head's, filled or stroked as the picture shows.
+  const FileTypeEntry* pdfType = FileTypes().Find("pdf");
+  ASSERT_TRUE(pdfType && pdfType->write);
+  const fs::path pdf = r->home / "arrows.pdf";
+  ASSERT_TRUE(pdfType->write(r->Doc(), pdf, r->frame->Files()->FileApp()));
+  // The tips in the page's points, as the writer maps the drawing.
+  const PdfPage page = PdfPageOf(r->Doc(), PdfExportOptions{});
+  CPdfWriter mapper;
+  mapper.SetPageTransform(page.scale, {page.width / 2, page.height / 2}, page.drawingCentre);
+  mapper.SetNumberFormat(3);
+  std::string pdfTips;
+  for (const Made& m : made) pdfTips += mapper.FormatPoint(m.tip) + "\n";
+  const fs::path pdfTipFile = r->home / "pdf-tips.txt";
+  std::ofstream(pdfTipFile) << pdfTips;
+  double near = 5 * PDF_PT_PER_MM;
+  if (double s = 1; mapper.GetTextScale(&s)) near *= s;
+  // Each painted path: its paint (S stroke, f fill, B both, white fills
+  // marked "w"), then "c" when it has curves, else its count of points.
+  const char* pdfJudge = R"(
+import sys, re, math, subprocess
+check = subprocess.run(['qpdf', '--check', sys.argv[1]], capture_output=True, text=True)
+if check.returncode != 0:
+    print('qpdf --check failed:', check.stdout, check.stderr); sys.exit(1)
+data = subprocess.run(['qpdf', '--show-object=6', '--filtered-stream-data', sys.argv[1]],
+                      capture_output=True, check=True).stdout.decode('latin-1')
+tips = [tuple(map(float, l.split())) for l in open(sys.argv[2]) if l.strip()]
+near = float(sys.argv[3])
+tok = re.compile(r'\((?:\\.|[^\\)])*\)|<[^>]*>|\[|\]|/[^\s/\[\]()<>]+|[-+]?(?:\d+\.?\d*|\.\d+)|[A-Za-z*\'"]+')
+nums, paths, pts, curves, fill, intext = [], [], [], False, 'k', False
+for t in tok.findall(data):
+    if intext:
+        intext = t != 'ET'; continue
+    if re.match(r'[-+.\d]', t): nums.append(float(t)); continue
+    if t == 'BT': intext = True
+    elif t in ('m', 'l'): pts.append(tuple(nums[-2:]))
+    elif t == 'c': pts += [tuple(nums[-6:-4]), tuple(nums[-4:-2]), tuple(nums[-2:])]; curves = True
+    elif t == 're':
+        x, y, w, h = nums[-4:]; pts += [(x, y), (x + w, y), (x + w, y + h), (x, y + h)]
+    elif t == 'rg': fill = 'w' if nums[-3:] == [1, 1, 1] else 'k'
+    elif t == 'g': fill = 'w' if nums[-1:] == [1] else 'k'
+    elif t in ('S', 's', 'f', 'F', 'f*', 'B', 'B*', 'b', 'b*', 'n'):
+        paint = {'s': 'S', 'F': 'f', 'f*': 'f', 'B*': 'B', 'b': 'B', 'b*': 'B'}.get(t, t)
+        if paint in ('f', 'B') and fill == 'w': paint += 'w'
+        if paint != 'n': paths.append((paint + ('c' if curves else str(len(pts))), pts))
+        pts, curves = [], False
+    nums = []
+for x, y in tips:
+    found = [p for p, q in paths if q and all(math.hypot(a - x, b - y) < near for a, b in q)]
+    print(','.join(sorted(found)))
+)";
+  QProcess judgePdf;
+  judgePdf.start(QStringLiteral(CW_PYTHON),
+                 {QStringLiteral("-c"), QString::fromUtf8(pdfJudge),
+                  QString::fromStdString(pdf.string()), QString::fromStdString(pdfTipFile.string()),
+                  QString::number(near)});
+  ASSERT_TRUE(judgePdf.waitForFinished(60000));
+  const QString pdfOut = QString::fromUtf8(judgePdf.readAllStandardOutput());
+  ASSERT_EQ(judgePdf.exitCode(), 0) << pdfOut.toStdString()
+                                    << judgePdf.readAllStandardError().toStdString();
+  const QStringList pdfRows = pdfOut.split(QLatin1Char('\n'));
+  ASSERT_GE(pdfRows.size(), static_cast<qsizetype>(made.size()));
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const Made& m = made[i];
+    EXPECT_EQ(pdfRows[static_cast<qsizetype>(i)].toStdString(), heads[m.pick.kind].pdf)
         << m.pick.control << " item " << m.pick.index << " kind " << m.pick.kind;
   }
 }
