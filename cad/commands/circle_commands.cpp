@@ -170,6 +170,12 @@ void CircleCommands::UpdatePreview(int drag) {
   }
 }
 
+void CircleCommands::OnOptionsChanged() {
+  // The bar's values as they stand (taking them would write the texts
+  // back and come here again); the radius typed is read as it is drawn.
+  if (m_engine.nCommand == ID_CIRCLE_CENTER_RADIUS) UpdatePreview(23);
+}
+
 int CircleCommands::AppendCircleLogged(const tagBCIRC& c) {
   CDrawDoc& d = Doc();
   UndoStepGuard step(d);

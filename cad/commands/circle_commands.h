@@ -61,6 +61,11 @@ class CircleCommands : public CommandSet {
   tagBLINE LineGeometryAt(int index);
   tagBCIRC CircleGeometryAt(int index);
 
+  // The option bar changed: the rubber band's circle of the running
+  // circle-by-radius command takes the bar's radius, arc and anchor at
+  // once (the drag display draws from the fields set here).
+  void OnOptionsChanged();
+
  private:
   void TakeOptions() {
     if (m_hooks.takeOptions) m_hooks.takeOptions();

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +41,9 @@
 #include "cad/engine/recording_device.h"
 #include "cad/formats/dxf/dxf_options.h"
 #include "cad/formats/dxf/dxf_write.h"
+#include "cad/formats/file_types.h"
+#include "cad/output/pdf/pdf_export.h"
+#include "cad/output/pdf/pdf_writer.h"
 #include "cad/output/qt/image_device.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/line_view.h"
@@ -193,6 +198,40 @@ bool LineWhole(UserPathRun& r, double x1, double x2, double y) {
       if ((shot.pixel(x, a.y) & 0xFFFFFF) == bg) whole = false;
   });
   return found && whole;
+}
+
+// The centre of the circle of radius `rad` that the circle command places
+// with the point p at the anchor (0 top left, 1 top centre ... 8 bottom
+// right) of its box.
+tagBPOINT CircleCentreFor(double px, double py, double rad, int anchor) {
+  const int col = anchor % 3, row = anchor / 3;
+  return {px + (1 - col) * rad, py + (row - 1) * rad};
+}
+
+// The radius on the drawing of a radius typed in real millimetres.
+double CircleRadiusShown(UserPathRun& r, double typed) {
+  const double scale = r.Doc().m_dDisplayScale > 0 ? r.Doc().m_dDisplayScale : 1.0;
+  return typed / scale;
+}
+
+// The four points of a circle half way between its axes, away from the
+// cross-hair through the pointer.
+std::vector<tagBPOINT> CircleSamples(const tagBPOINT& c, double rad) {
+  const double d = rad * std::sqrt(0.5);
+  return {{c.x + d, c.y + d}, {c.x - d, c.y + d}, {c.x - d, c.y - d}, {c.x + d, c.y - d}};
+}
+
+// Whether the rubber band's circle shows about c, and the one about `gone`
+// (another centre) shows nowhere off the first.
+bool RubberCircleAt(UserPathRun& r, const tagBPOINT& c, double rad, const tagBPOINT* gone) {
+  for (const tagBPOINT& p : CircleSamples(c, rad))
+    if (!ShownAt(r, p.x, p.y, 2)) return false;
+  if (!gone) return true;
+  for (const tagBPOINT& p : CircleSamples(*gone, rad)) {
+    if (std::abs(std::hypot(p.x - c.x, p.y - c.y) - rad) < rad * 0.2) continue;
+    if (ShownAt(r, p.x, p.y, 1)) return false;
+  }
+  return true;
 }
 
 // The left edge of an option-bar control, in the bar.
@@ -892,6 +931,42 @@ std::vector<UserPath> UserPaths() {
       // user does next: no cross-hair left after Esc, the command's prompt
       // back after the line-type combo, the controls after the origin
       // button kept in place.
+      // The circle of a typed radius follows the pointer by its anchor; the
+      // anchor changed by its key (the 原点 button activated while the
+      // pointer rests on the drawing, as F-keys do) moves the rubber band's
+      // circle at once, before the pointer moves again.
+      {"the circle's rubber band follows its anchor changed while the pointer rests",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_CIRCLE),
+           Type(1227, "4000"),
+           Press(1420),
+           MoveWorld(200, 150),
+           Do("the anchor and the circle noted",
+              [](UserPathRun& r) {
+                const int a = r.frame->OptionBar().values.nCircleAnchor;
+                r.remembered = {std::to_string(a)};
+                const double rad = CircleRadiusShown(r, 4000);
+                return RubberCircleAt(r, CircleCentreFor(200, 150, rad, a), rad, nullptr);
+              }),
+           Do("the anchor changed by its key, the pointer left where it is",
+              [](UserPathRun& r) {
+                auto* b = qobject_cast<QAbstractButton*>(r.frame->OptionStrip()->Control(1388));
+                if (!b) return false;
+                b->click();
+                return true;
+              }),
+           Expect("the circle about the new anchor, none about the old",
+                  [](UserPathRun& r) {
+                    const int was = std::stoi(r.remembered.at(0));
+                    const int a = r.frame->OptionBar().values.nCircleAnchor;
+                    if (a == was) return false;
+                    const double rad = CircleRadiusShown(r, 4000);
+                    const tagBPOINT old = CircleCentreFor(200, 150, rad, was);
+                    return RubberCircleAt(r, CircleCentreFor(200, 150, rad, a), rad, &old);
+                  }),
+           Key("Esc"),
+       }},
       {"the screen follows Esc, the line-type combo and the origin button",
        {
            Command(ID_SNAP_FREE_POINT),
@@ -1080,24 +1155,28 @@ TEST(ArrowPictures, EachPictureIsTheHeadStoredAndDrawn) {
     int kind;
     const char* screen;  // the recording device's primitives
     const char* dxf;     // the DXF entities at the tip
+    const char* pdf;     // the PDF paths at the tip
   };
+  // In the PDF: "fc" a filled round path, "S3" an open stroke of three
+  // points, "S4" a closed one, "Bw4" a closed path filled white and
+  // stroked, "f4" filled in the pen colour, "Sc" a stroked round path.
   // Kinds by their meaning: 1 filled dot, 2 open arrow, 3 closed arrow, 4
   // closed in the background colour, 5 filled closed arrow, 6 circle, 7
   // circle in the background colour, 8 square in the background colour, 9
   // filled square, 10 oblique stroke, 11 wave mark.
   const Head heads[] = {
-      {0, "", ""},
-      {1, "Ellipse:fg", "POINT"},
-      {2, "Line,Line", "POLYLINE3"},
-      {3, "Line,Line,Line", "POLYLINE4"},
-      {4, "Polygon:bg", "POLYLINE4"},
-      {5, "Polygon:fg", "POLYLINE4"},
-      {6, "Ellipse", "CIRCLE"},
-      {7, "Ellipse:bg", "CIRCLE"},
-      {8, "Polygon:bg", "POLYLINE5"},
-      {9, "Polygon:fg", "POLYLINE5"},
-      {10, "Line", "LINE"},
-      {11, "Arc,Arc", "ARC,ARC"},
+      {0, "", "", ""},
+      {1, "Ellipse:fg", "POINT", "fc"},
+      {2, "Line,Line", "POLYLINE3", "S3"},
+      {3, "Line,Line,Line", "POLYLINE4", "S4"},
+      {4, "Polygon:bg", "POLYLINE4", "Bw4"},
+      {5, "Polygon:fg", "POLYLINE4", "f4"},
+      {6, "Ellipse", "CIRCLE", "Sc"},
+      {7, "Ellipse:bg", "CIRCLE", "Bwc"},
+      {8, "Polygon:bg", "POLYLINE5", "Bw5"},
+      {9, "Polygon:fg", "POLYLINE5", "f5"},
+      {10, "Line", "LINE", "S2"},
+      {11, "Arc,Arc", "ARC,ARC", "Sc,Sc"},
   };
   struct Pick {
     int control;  // 1529 始点, 1530 終点
@@ -1191,6 +1270,149 @@ for x, y in tips:
     const Made& m = made[i];
     EXPECT_EQ(rows[static_cast<qsizetype>(i)].toStdString(), heads[m.pick.kind].dxf)
         << m.pick.control << " item " << m.pick.index << " kind " << m.pick.kind;
+  }
+
+  // The PDF file the program's ".pdf" type writes: qpdf finds it sound,
+  // and the paths painted at each tip (their points all near it) are the
+  // head's, filled or stroked as the picture shows.
+  const FileTypeEntry* pdfType = FileTypes().Find("pdf");
+  ASSERT_TRUE(pdfType && pdfType->write);
+  const fs::path pdf = r->home / "arrows.pdf";
+  ASSERT_TRUE(pdfType->write(r->Doc(), pdf, r->frame->Files()->FileApp()));
+  // The tips in the page's points, as the writer maps the drawing.
+  const PdfPage page = PdfPageOf(r->Doc(), PdfExportOptions{});
+  CPdfWriter mapper;
+  mapper.SetPageTransform(page.scale, {page.width / 2, page.height / 2}, page.drawingCentre);
+  mapper.SetNumberFormat(3);
+  std::string pdfTips;
+  for (const Made& m : made) pdfTips += mapper.FormatPoint(m.tip) + "\n";
+  const fs::path pdfTipFile = r->home / "pdf-tips.txt";
+  std::ofstream(pdfTipFile) << pdfTips;
+  double near = 5 * PDF_PT_PER_MM;
+  if (double s = 1; mapper.GetTextScale(&s)) near *= s;
+  // Each painted path: its paint (S stroke, f fill, B both, white fills
+  // marked "w"), then "c" when it has curves, else its count of points.
+  const char* pdfJudge = R"(
+import sys, re, math, subprocess
+check = subprocess.run(['qpdf', '--check', sys.argv[1]], capture_output=True, text=True)
+if check.returncode != 0:
+    print('qpdf --check failed:', check.stdout, check.stderr); sys.exit(1)
+data = subprocess.run(['qpdf', '--show-object=6', '--filtered-stream-data', sys.argv[1]],
+                      capture_output=True, check=True).stdout.decode('latin-1')
+tips = [tuple(map(float, l.split())) for l in open(sys.argv[2]) if l.strip()]
+near = float(sys.argv[3])
+tok = re.compile(r'\((?:\\.|[^\\)])*\)|<[^>]*>|\[|\]|/[^\s/\[\]()<>]+|[-+]?(?:\d+\.?\d*|\.\d+)|[A-Za-z*\'"]+')
+nums, paths, pts, curves, fill, intext = [], [], [], False, 'k', False
+for t in tok.findall(data):
+    if intext:
+        intext = t != 'ET'; continue
+    if re.match(r'[-+.\d]', t): nums.append(float(t)); continue
+    if t == 'BT': intext = True
+    elif t in ('m', 'l'): pts.append(tuple(nums[-2:]))
+    elif t == 'c': pts += [tuple(nums[-6:-4]), tuple(nums[-4:-2]), tuple(nums[-2:])]; curves = True
+    elif t == 're':
+        x, y, w, h = nums[-4:]; pts += [(x, y), (x + w, y), (x + w, y + h), (x, y + h)]
+    elif t == 'rg': fill = 'w' if nums[-3:] == [1, 1, 1] else 'k'
+    elif t == 'g': fill = 'w' if nums[-1:] == [1] else 'k'
+    elif t in ('S', 's', 'f', 'F', 'f*', 'B', 'B*', 'b', 'b*', 'n'):
+        paint = {'s': 'S', 'F': 'f', 'f*': 'f', 'B*': 'B', 'b': 'B', 'b*': 'B'}.get(t, t)
+        if paint in ('f', 'B') and fill == 'w': paint += 'w'
+        if paint != 'n': paths.append((paint + ('c' if curves else str(len(pts))), pts))
+        pts, curves = [], False
+    nums = []
+for x, y in tips:
+    found = [p for p, q in paths if q and all(math.hypot(a - x, b - y) < near for a, b in q)]
+    print(','.join(sorted(found)))
+)";
+  QProcess judgePdf;
+  judgePdf.start(QStringLiteral(CW_PYTHON),
+                 {QStringLiteral("-c"), QString::fromUtf8(pdfJudge),
+                  QString::fromStdString(pdf.string()), QString::fromStdString(pdfTipFile.string()),
+                  QString::number(near)});
+  ASSERT_TRUE(judgePdf.waitForFinished(60000));
+  const QString pdfOut = QString::fromUtf8(judgePdf.readAllStandardOutput());
+  ASSERT_EQ(judgePdf.exitCode(), 0) << pdfOut.toStdString()
+                                    << judgePdf.readAllStandardError().toStdString();
+  const QStringList pdfRows = pdfOut.split(QLatin1Char('\n'));
+  ASSERT_GE(pdfRows.size(), static_cast<qsizetype>(made.size()));
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const Made& m = made[i];
+    EXPECT_EQ(pdfRows[static_cast<qsizetype>(i)].toStdString(), heads[m.pick.kind].pdf)
+        << m.pick.control << " item " << m.pick.index << " kind " << m.pick.kind;
+  }
+}
+
+// ---- the option strip's caption-following buttons ---------------------------------------------
+
+// The application font for the time of a test.
+class AppFontFor {
+ public:
+  explicit AppFontFor(const QFont& f) : old_(QApplication::font()) { QApplication::setFont(f); }
+  ~AppFontFor() { QApplication::setFont(old_); }
+  AppFontFor(const AppFontFor&) = delete;
+  AppFontFor& operator=(const AppFontFor&) = delete;
+
+ private:
+  QFont old_;
+};
+
+// A button of the option strip whose caption follows a setting (原点 shows
+// the anchor's name) keeps the controls after it where they are as the
+// caption changes: the user clicks a box after it where it was drawn.  The
+// strip is shown in the Japanese Gothic face at a size whose anchor names
+// are wider than the button's own width, as a user's desktop font can be.
+TEST(OptionStripCaptions, ControlsAfterACaptionButtonStayInPlace) {
+  struct Case {
+    int command;
+    int button;
+  };
+  const Case cases[] = {
+      {ID_RECTANGLE, 1388},
+      {ID_CIRCLE, 1388},
+  };
+  auto r = StartUserPathRun("caption-buttons");
+  ASSERT_NE(r->view, nullptr);
+  QFont face(QStringLiteral("IPAGothic"));
+  face.setPixelSize(18);
+  AppFontFor font(face);
+  QApplication::processEvents();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("command " + std::to_string(c.command) + " button " + std::to_string(c.button));
+    r->app->SendCommand(static_cast<unsigned>(c.command));
+    QApplication::processEvents();
+    CKoDialogBar* strip = r->frame->OptionStrip();
+    auto* button = qobject_cast<QAbstractButton*>(strip->Control(c.button));
+    ASSERT_NE(button, nullptr);
+    // The controls after the button, by their left edges.
+    std::vector<std::pair<int, int>> after;
+    bool past = false;
+    for (const OptionControl& oc : r->frame->OptionBar().Controls()) {
+      if (oc.id == c.button) past = true;
+      else if (past && strip->Control(oc.id) && strip->Control(oc.id)->isVisible())
+        after.emplace_back(oc.id, ControlLeft(*r, oc.id));
+    }
+    ASSERT_FALSE(after.empty());
+    // Some caption is wider than the button's own width: without room
+    // made for it the controls after it would move.
+    int widest = 0;
+    for (const std::string& t : r->frame->OptionBar().CaptionChoices(c.button)) {
+      QPushButton probe(QString::fromStdString(cw::Cp932ToUtf8(t)));
+      probe.setFont(button->font());
+      widest = std::max(widest, probe.sizeHint().width());
+    }
+    ASSERT_GT(widest, r->frame->OptionBar().Find(c.button)->width) << "the font is too small";
+    // Round every caption the button has and back to the first.
+    const QString first = button->text();
+    for (int press = 0; press < 12; ++press) {
+      QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+      QApplication::processEvents();
+      for (const auto& [id, left] : after)
+        EXPECT_EQ(ControlLeft(*r, id), left)
+            << "control " << id << " after the caption " << button->text().toStdString();
+    }
+    EXPECT_NE(button->text(), first) << "the caption changed";
+    r->app->SendCommand(ID_END_COMMAND);
+    QApplication::processEvents();
   }
 }
 
