@@ -1,6 +1,7 @@
 // The exchange matrix: one drawing with every kind of entity, colours of
-// its own, line types, layers in several groups, Japanese texts, a solid
-// fill, a hatch and a picture is written in every format the program
+// its own, line types, layers in several groups, Japanese texts, linear
+// and angular dimensions, a leader, a spline, a solid fill, a pattern
+// hatch and a picture is written in every format the program
 // writes and opened from each format it reads (a real Jw_cad drawing
 // stands for the format the program only reads); each opened drawing is
 // written again in every format, read back by our reader and, where one
@@ -97,7 +98,7 @@ const Carries kTargets[] = {
      "DXF colours are colour numbers: a colour comes back as the colour its number reads as",
      nullptr, "layers are named; the read gives them numbers of its own", nullptr,
      nullptr, "no pictures in release 12 DXF",
-     "written as the lines, arrowheads and texts they show (the reader makes no dimensions)",
+     "written as the lines, arrowheads and texts they show",
      "written as the lines, arrowheads and texts they show",
      "no SPLINE in release 12 DXF: written as polylines through the curve's points",
      "no HATCH in release 12 DXF: written as their pattern lines", nullptr},
@@ -112,6 +113,9 @@ const Carries kTargets[] = {
     {"svg", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
      nullptr, nullptr},
 };
+
+// The text of the master's leader.
+constexpr const char* kLeaderText = "引出し記号A";
 
 // The outline of the master's pattern hatch.
 const tagBPOINT kHatchSquare[] = {{220, 200}, {260, 200}, {260, 240}, {220, 240}, {220, 200}};
@@ -422,14 +426,14 @@ void MakeMaster(CDrawDoc& doc, tv::DocSettings& s) {
     s.hatchAngle = angle;
   }
   // A dimension below everything, a leader above everything and a spline
-  // beyond everything on the right, so each decides one side of the extent
-  // in formats that write them as lines, arrowheads and texts; an angular
-  // dimension inside.
+  // beyond everything on the right (all on the paper), so each decides one
+  // side of the extent in formats that write them as lines, arrowheads and
+  // texts; an angular dimension inside.
   use(attrs[4]);
   const tv::DimSettings dimSettings;
   {
     tv::DimBuildEnv env(doc, dimSettings);
-    env.work.chain = {{{40, 0}, 0}, {{120, 0}, 80}};
+    env.work.chain = {{{40, 5}, 0}, {{120, 5}, 80}};
     tv::DimBuildChain(env, 2, 0, 32845);
   }
   use(attrs[3]);
@@ -448,8 +452,8 @@ void MakeMaster(CDrawDoc& doc, tv::DocSettings& s) {
   {
     tv::DimBuildEnv env(doc, dimSettings);
     env.settings.Arrow_Type[4] = 2;
-    env.work.vertices = {{60, 300}, {90, 330}};
-    env.work.text = cw::Utf8ToCp932("引出し記号A");
+    env.work.vertices = {{60, 262}, {90, 280}};
+    env.work.text = cw::Utf8ToCp932(kLeaderText);
     env.work.leaderCommand = 32850;
     tagFIGLEADER l;
     if (tv::LeaderBuild(env, &l, 1, 1) >= 0) tv::LeaderCommit(env, &l);
@@ -460,7 +464,7 @@ void MakeMaster(CDrawDoc& doc, tv::DocSettings& s) {
     CurveInitRecord(&c);
     doc.FillFigHead(&c.head);
     c.kind = 1;
-    c.control = {{380, 20}, {400, 60}, {420, 30}, {440, 70}};
+    c.control = {{365, 20}, {380, 60}, {395, 30}, {410, 70}};
     c.nControl = 4;
     tv::CurveBuildPoints(&c);
     doc.AppendCurve(&c, true);
@@ -561,10 +565,14 @@ void JudgePdf(const fs::path& p, const Facts& source) {
   EXPECT_EQ(status, 0) << render;
   if (ToolExists("pdftotext")) {
     const std::string text = cw::test::RunProgram({"pdftotext", p.string(), "-"}, &status);
-    for (const std::string& t : source.texts)
+    for (const std::string& t : source.texts) {
       if (t.find("\x93\xFA\x96\x7B") != std::string::npos) {  // "日本"
         EXPECT_NE(text.find("日本語"), std::string::npos) << text;
       }
+      if (t == cw::Utf8ToCp932(kLeaderText)) {
+        EXPECT_NE(text.find(kLeaderText), std::string::npos) << text;
+      }
+    }
   }
 }
 
@@ -574,6 +582,10 @@ void JudgeSvg(const fs::path& p, const Facts& source) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     EXPECT_NE(svg.find(hex), std::string::npos) << "colour " << hex;
+  }
+  if (source.texts.count(cw::Utf8ToCp932(kLeaderText))) {
+    EXPECT_NE(svg.find("&#x5f15;&#x51fa;&#x3057;&#x8a18;&#x53f7;A"), std::string::npos)
+        << "the leader's text";
   }
   if (!ToolExists("rsvg-convert")) return;
   int status = -1;
