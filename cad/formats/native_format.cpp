@@ -475,8 +475,10 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
   ReadTable(
       ar, doc.m_Texts, NATIVE_HEAD_B_SIZE + 40, [](tagFIGTEXT* r) { FigInitText(r); },
       [&](tagFIGTEXT* r) { rio.Text(r); });
+  // The shown text from its parts (a dimension read from SXF holds its
+  // text as the prefix alone).
   auto finishDim = [](tagFIGDIMCORE* d) {
-    if (d->value) FigDimBuildText(d);
+    if (d->value || d->prefix || d->suffix) FigDimBuildText(d);
   };
   ReadTable(
       ar, doc.m_Dims, NATIVE_HEAD_A_SIZE + 2 * NATIVE_DIM_END_SIZE + 41 + 32,

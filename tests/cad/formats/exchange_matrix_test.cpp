@@ -1,6 +1,7 @@
 // The exchange matrix: one drawing with every kind of entity, colours of
-// its own, line types, layers in several groups, Japanese texts, a solid
-// fill, a hatch and a picture is written in every format the program
+// its own, line types, layers in several groups, Japanese texts, linear
+// and angular dimensions, a leader, a spline, a solid fill, a pattern
+// hatch and a picture is written in every format the program
 // writes and opened from each format it reads (a real Jw_cad drawing
 // stands for the format the program only reads); each opened drawing is
 // written again in every format, read back by our reader and, where one
@@ -23,13 +24,17 @@
 #include <vector>
 
 #include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/dim_builders.h"
 #include "cad/annotation/hatch_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/dxf/dxf_entities.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/format_settings.h"
+#include "cad/formats/native_format.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/cntr_items.h"
+#include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "cad/output/pdf/pdf_export.h"
@@ -68,26 +73,56 @@ struct Carries {
   const char* texts;
   const char* fills;         // solid fills stay fills
   const char* pictures;
+  // Dimensions, leaders, curves and pattern hatches stay records of their
+  // kind (else the reason; their parts are compared as lines and texts).
+  const char* dimensions;
+  const char* leaders;
+  const char* curves;
+  const char* hatches;
+  const char* position;  // coordinates stay where they are
 };
 
 const Carries kTargets[] = {
-    {"tvd", true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"tvd", true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
     {"jwc", true, "colours become the eight pens of Jw_cad's older format",
      nullptr, nullptr, nullptr, "solid fills are written as their outlines",
-     "the older format has no pictures"},
+     "the older format has no pictures",
+     "the older format has no dimensions: written as lines, arrowheads and texts",
+     "the older format has no leaders: written as lines, arrowheads and texts",
+     "the older format has no curves: written as lines through the curve's points",
+     "the older format has no hatches: written as their pattern lines",
+     "the older format measures from its paper's corner: a drawing on a paper of its own whose "
+     "frame begins below zero moves by that much"},
     {"dxf", true,
      "DXF colours are colour numbers: a colour comes back as the colour its number reads as",
      nullptr, "layers are named; the read gives them numbers of its own", nullptr,
-     nullptr, "no pictures in release 12 DXF"},
+     nullptr, "no pictures in release 12 DXF",
+     "written as the lines, arrowheads and texts they show",
+     "written as the lines, arrowheads and texts they show",
+     "no SPLINE in release 12 DXF: written as polylines through the curve's points",
+     "no HATCH in release 12 DXF: written as their pattern lines", nullptr},
     {"sfc", true, nullptr, "line types become SXF's pre-defined types by their pattern",
      "layers are named; the read numbers them in table order", nullptr, nullptr,
-     "SXF keeps only bi-level scanned images"},
+     "SXF keeps only bi-level scanned images", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"p21", true, nullptr, "line types become SXF's pre-defined types by their pattern",
      "layers are named; the read numbers them in table order", nullptr, nullptr,
-     "SXF keeps only bi-level scanned images"},
-    {"pdf", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"svg", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     "SXF keeps only bi-level scanned images", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"pdf", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+    {"svg", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
 };
+
+// The text of the master's leader.
+constexpr const char* kLeaderText = "引出し記号A";
+
+// The outline of the master's pattern hatch.
+const tagBPOINT kHatchSquare[] = {{220, 200}, {260, 200}, {260, 240}, {220, 240}, {220, 200}};
+
+bool InHatchSquare(const tagBPOINT& p) {
+  return p.x >= 220 - 1e-6 && p.x <= 260 + 1e-6 && p.y >= 200 - 1e-6 && p.y <= 240 + 1e-6;
+}
 
 struct Facts {
   std::map<std::string, int> kinds;
@@ -96,6 +131,9 @@ struct Facts {
   std::set<int> layers;             // own layer index of every live entity
   std::set<std::string> texts;      // CP932
   int pictures = 0;
+  int hatchLines = 0;                        // lines inside the pattern hatch's square
+  std::set<std::string> hatchPatterns;       // kind, pitches and angle of pattern hatches
+  double shift[2] = {0, 0};                  // how far the paper frame begins below zero
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
   void Extend(const tagBPOINT& p) {
     lo[0] = std::min(lo[0], p.x);
@@ -117,6 +155,7 @@ Facts FactsOf(const CDrawDoc& d) {
     if (l.head.state < 0) continue;
     head("line", l.head);
     f.lineTypes.insert(l.head.lineType);
+    if (InHatchSquare(l.line.p1) && InHatchSquare(l.line.p2)) ++f.hatchLines;
     f.Extend(l.line.p1);
     f.Extend(l.line.p2);
   }
@@ -149,12 +188,69 @@ Facts FactsOf(const CDrawDoc& d) {
                 e.arc.cy + x * std::sin(tilt) + y * std::cos(tilt)});
     }
   }
+  // Dimensions and leaders by what they draw: the dimension line or arc,
+  // the shown extension lines and the arrowheads' outlines; their texts
+  // join the texts (formats that write them as lines and texts keep those).
+  auto core = [&](const char* kind, const tagFIGDIMCORE& c) {
+    head(kind, c.head);
+    for (int e = 0; e < 2; ++e) {
+      if (c.extShown[e]) {
+        f.Extend(c.extLine[e].p1);
+        f.Extend(c.extLine[e].p2);
+      }
+      for (int k = 0; k < c.outlineCount[e] && k < DIM_OUTLINE_MAX; ++k) f.Extend(c.arrowOutline[e][k]);
+    }
+    if (c.text.text && !c.text.text->empty()) f.texts.insert(*c.text.text);
+  };
+  for (int i = 0; i < d.m_Dims.Count(); ++i) {
+    const tagFIGDIM& m = d.m_Dims[i];
+    if (m.head.state < 0) continue;
+    core("dimension", m);
+    f.Extend(m.dimLine.p1);
+    f.Extend(m.dimLine.p2);
+  }
+  for (int i = 0; i < d.m_AngDims.Count(); ++i) {
+    const tagFIGANGDIM& m = d.m_AngDims[i];
+    if (m.head.state < 0) continue;
+    core("angular dimension", m);
+  }
+  for (int i = 0; i < d.m_Leaders.Count(); ++i) {
+    const tagFIGLEADER& l = d.m_Leaders[i];
+    if (l.head.state < 0) continue;
+    head("leader", l.head);
+    for (int k = 0; k < l.vertexCount && k < static_cast<int>(l.vertices.size()); ++k)
+      f.Extend(l.vertices[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < l.outlineCount && k < DIM_OUTLINE_MAX; ++k) f.Extend(l.arrowOutline[k]);
+    if (l.hasText && l.text.text && !l.text.text->empty()) f.texts.insert(*l.text.text);
+  }
+  for (int i = 0; i < d.m_Curves.Count(); ++i) {
+    const tagFIGCURVE& c = d.m_Curves[i];
+    if (c.head.state < 0) continue;
+    head("curve", c.head);
+    f.lineTypes.insert(c.head.lineType);
+    for (int k = 0; k < c.nComputed && k < static_cast<int>(c.computed.size()); ++k)
+      f.Extend(c.computed[static_cast<std::size_t>(k)]);
+  }
   for (int i = 0; i < d.m_Marks.Count(); ++i)
     if (d.m_Marks[i].head.state >= 0) head("point", d.m_Marks[i].head);
   for (int i = 0; i < d.m_Hatches.Count(); ++i) {
     const tagFIGHATCH& h = d.m_Hatches[i];
     if (h.head.state < 0) continue;
-    head("fill", h.head);
+    head(h.pattern == HATCH_SOLID ? "fill" : "hatch", h.head);
+    if (h.pattern != HATCH_SOLID) {
+      // A kind of one family of lines by the direction of its lines (the
+      // vertical and diagonal kinds lay them at 90 and 45 degrees on).
+      int kind = h.pattern;
+      double angle = h.angle;
+      if (kind == tv::HATCH_KIND_VERTICAL || kind == tv::HATCH_KIND_DIAGONAL) {
+        angle += kind == tv::HATCH_KIND_VERTICAL ? 90 : 45;
+        kind = tv::HATCH_KIND_PARALLEL;
+      }
+      if (kind == tv::HATCH_KIND_PARALLEL) angle = std::fmod(std::fmod(angle, 180) + 180, 180);
+      char pattern[96];
+      std::snprintf(pattern, sizeof pattern, "%d %.4f %.4f %.4f", kind, h.param1, h.param2, angle);
+      f.hatchPatterns.insert(pattern);
+    }
     for (int k = 0; k < h.edgeCount; ++k) {
       const int e = h.firstEdge + k;
       if (e >= 0 && e < d.m_HatchEdges.Count() && d.m_HatchEdges[e].kind == 0)
@@ -168,6 +264,7 @@ Facts FactsOf(const CDrawDoc& d) {
     f.texts.insert(*t.attr.text);
   }
   f.pictures = tv::DocCntrItemsView(d).Count();
+  for (int k = 0; k < 2; ++k) f.shift[k] = std::max(0.0, -d.m_Native.paperFrame[k]);
   // The extent in the drawing's real size (DXF carries real sizes).
   const double s = d.m_dDisplayScale > 0 ? d.m_dDisplayScale : 1.0;
   for (int k = 0; k < 2; ++k) {
@@ -201,6 +298,18 @@ struct Program {
       for (int k = 0; k < t.count; ++k) t.lengths[k] = patterns[n - 1][k];
     }
     formats.dxf.options.autoPaper = 0;
+    // The program's export wiring: hatch patterns become lines, texts
+    // become runs, for the writers of formats without hatches.
+    formats.jwc.exportHooks.hatchLines = tv::HatchPatternLines;
+    formats.viewer.exportHooks.hatchLines = tv::HatchPatternLines;
+    formats.dxfWrite.hooks.exportHooks.hatchLines = tv::HatchPatternLines;
+    formats.dxfWrite.hooks.textPieces = [](const CDrawDoc& doc, const tagFIGTEXT& text,
+                                           std::vector<tv::DxfTextPiece>* out) {
+      std::vector<tv::TextPiece> pieces;
+      if (!tv::TextLayoutPieces(doc, text, true, &pieces)) return false;
+      for (tv::TextPiece& p : pieces) out->push_back({std::move(p.text), p.format});
+      return true;
+    };
     app.formats = &formats;
     static const bool registered = [] {
       // The program's text runs and hatch lines.
@@ -219,6 +328,7 @@ struct Program {
         return ok;
       };
       pdf.hooks.exportHooks.hatchLines = tv::HatchPatternLines;
+      tv::DefaultNativeHooks().exportHooks.hatchLines = tv::HatchPatternLines;
       tv::RegisterPdfTypes(tv::FileTypes(), std::move(pdf));
       tv::RegisterWebTypes(tv::FileTypes(), tv::WebProgram{});
       return true;
@@ -234,8 +344,9 @@ struct Program {
   bool Save(CDrawDoc& doc, const fs::path& p) { return tv::WriteFileByType(doc, p.string(), app); }
 };
 
-// The drawing every format starts from.
-void MakeMaster(CDrawDoc& doc) {
+// The drawing every format starts from; settings are the ones the drawing
+// was made with (the hatch command's values are set for its hatch).
+void MakeMaster(CDrawDoc& doc, tv::DocSettings& s) {
   doc.ResetDocumentState(true);
   doc.EnsureStandardTextFormats();
   doc.m_nPaper = 3;
@@ -297,6 +408,67 @@ void MakeMaster(CDrawDoc& doc) {
   tagFIGHEAD h;
   doc.FillFigHead(&h);
   doc.AppendSolidFillPolygon(sq, 5, &h);
+  // A pattern hatch, as the hatch command lays one over a closed outline.
+  use(attrs[5]);
+  {
+    const int number = s.hatchNumber;
+    const double pitch1 = s.hatchPitch1, pitch2 = s.hatchPitch2, angle = s.hatchAngle;
+    s.hatchNumber = tv::HATCH_KIND_PARALLEL;
+    s.hatchPitch1 = 4;
+    s.hatchPitch2 = 0;
+    s.hatchAngle = 45;
+    const int first = doc.m_HatchEdges.Size();
+    for (const tagBPOINT& q : kHatchSquare) doc.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, q.x, q.y);
+    doc.AppendHatchFromEdges(first, 5, 0);
+    s.hatchNumber = number;
+    s.hatchPitch1 = pitch1;
+    s.hatchPitch2 = pitch2;
+    s.hatchAngle = angle;
+  }
+  // A dimension below everything, a leader above everything and a spline
+  // beyond everything on the right (all on the paper), so each decides one
+  // side of the extent in formats that write them as lines, arrowheads and
+  // texts; an angular dimension inside.
+  use(attrs[4]);
+  const tv::DimSettings dimSettings;
+  {
+    tv::DimBuildEnv env(doc, dimSettings);
+    env.work.chain = {{{40, 5}, 0}, {{120, 5}, 80}};
+    tv::DimBuildChain(env, 2, 0, 32845);
+  }
+  use(attrs[3]);
+  {
+    tv::DimBuildEnv env(doc, dimSettings);
+    env.work.measuredLines = {{{170, 260}, {190, 260}}, {{170, 260}, {170, 280}}};
+    env.work.vertices = {{178, 260}, {170, 268}};
+    tagFIGANGDIM a;
+    if (tv::AngDimBuild(env, &a, nullptr, 1) >= 0) {
+      const tagBLINE lines[2] = {env.work.measuredLines[0], env.work.measuredLines[1]};
+      tv::AngDimSetExtLines(env, &a, 8, 1, lines);
+      tv::AngDimCommit(env, &a, 1);
+    }
+  }
+  use(attrs[1]);
+  {
+    tv::DimBuildEnv env(doc, dimSettings);
+    env.settings.Arrow_Type[4] = 2;
+    env.work.vertices = {{60, 262}, {90, 280}};
+    env.work.text = cw::Utf8ToCp932(kLeaderText);
+    env.work.leaderCommand = 32850;
+    tagFIGLEADER l;
+    if (tv::LeaderBuild(env, &l, 1, 1) >= 0) tv::LeaderCommit(env, &l);
+  }
+  use(attrs[2]);
+  {
+    tagFIGCURVE c;
+    CurveInitRecord(&c);
+    doc.FillFigHead(&c.head);
+    c.kind = 1;
+    c.control = {{365, 20}, {380, 60}, {395, 30}, {410, 70}};
+    c.nControl = 4;
+    tv::CurveBuildPoints(&c);
+    doc.AppendCurve(&c, true);
+  }
   // A picture.
   auto item = std::make_unique<tv::CDrawCntrItem>(&doc, 200, 200);
   item->m_bytes = Slurp(fs::path(CW_SOURCE_DIR) / "tests/cad/formats/data/pictures/p.png");
@@ -311,11 +483,15 @@ struct EzdxfView {
   bool ok = false;
   std::vector<std::uint32_t> colours;  // aci2rgb of each entity's number
   std::set<std::string> texts;         // UTF-8
+  int hatchLines = 0;                  // LINEs inside the pattern hatch's square
+  // The extent of lines, circles (arcs as their whole circles), polylines
+  // and solids, inside insertions too.
+  double lo[2] = {0, 0}, hi[2] = {0, 0};
   std::string out;
 };
 EzdxfView Ezdxf(const fs::path& p) {
   const std::string script =
-      "import sys, ezdxf\n"
+      "import sys, ezdxf, ezdxf.math\n"
       "from ezdxf.colors import aci2rgb\n"
       "d = ezdxf.readfile(sys.argv[1])\n"
       "for e in d.modelspace():\n"
@@ -326,7 +502,30 @@ EzdxfView Ezdxf(const fs::path& p) {
       "        if c == 7:\n"
       "            print('C', 0)\n"
       "    if e.dxftype() == 'TEXT':\n"
-      "        print('T', e.dxf.text)\n";
+      "        print('T', e.dxf.text)\n"
+      "def flat(es):\n"
+      "    for e in es:\n"
+      "        if e.dxftype() == 'INSERT':\n"
+      "            yield from flat(e.virtual_entities())\n"
+      "        else:\n"
+      "            yield e\n"
+      "pts = []\n"
+      "for e in flat(d.modelspace()):\n"
+      "    t = e.dxftype()\n"
+      "    if t == 'LINE':\n"
+      "        pts += [e.dxf.start, e.dxf.end]\n"
+      "        if all(219.999 <= p.x <= 260.001 and 199.999 <= p.y <= 240.001\n"
+      "               for p in (e.dxf.start, e.dxf.end)):\n"
+      "            print('H')\n"
+      "    elif t in ('ARC', 'CIRCLE'):\n"
+      "        c, r = e.dxf.center, e.dxf.radius\n"
+      "        pts += [c - (r, r), c + (r, r)]\n"
+      "    elif t == 'POLYLINE':\n"
+      "        pts += [v.dxf.location for v in e.vertices]\n"
+      "    elif t == 'SOLID':\n"
+      "        pts += [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3]\n"
+      "box = ezdxf.math.BoundingBox(pts)\n"
+      "print('B', box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y)\n";
   EzdxfView v;
   int status = -1;
   v.out = cw::test::RunProgram({CW_PYTHON, "-c", script, p.string()}, &status);
@@ -336,6 +535,8 @@ EzdxfView Ezdxf(const fs::path& p) {
   while (std::getline(in, line)) {
     if (line.rfind("C ", 0) == 0) v.colours.push_back(static_cast<std::uint32_t>(std::stoul(line.substr(2))));
     if (line.rfind("T ", 0) == 0) v.texts.insert(line.substr(2));
+    if (line == "H") ++v.hatchLines;
+    if (line.rfind("B ", 0) == 0) std::istringstream(line.substr(2)) >> v.lo[0] >> v.lo[1] >> v.hi[0] >> v.hi[1];
   }
   return v;
 }
@@ -364,10 +565,14 @@ void JudgePdf(const fs::path& p, const Facts& source) {
   EXPECT_EQ(status, 0) << render;
   if (ToolExists("pdftotext")) {
     const std::string text = cw::test::RunProgram({"pdftotext", p.string(), "-"}, &status);
-    for (const std::string& t : source.texts)
+    for (const std::string& t : source.texts) {
       if (t.find("\x93\xFA\x96\x7B") != std::string::npos) {  // "日本"
         EXPECT_NE(text.find("日本語"), std::string::npos) << text;
       }
+      if (t == cw::Utf8ToCp932(kLeaderText)) {
+        EXPECT_NE(text.find(kLeaderText), std::string::npos) << text;
+      }
+    }
   }
 }
 
@@ -377,6 +582,10 @@ void JudgeSvg(const fs::path& p, const Facts& source) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     EXPECT_NE(svg.find(hex), std::string::npos) << "colour " << hex;
+  }
+  if (source.texts.count(cw::Utf8ToCp932(kLeaderText))) {
+    EXPECT_NE(svg.find("&#x5f15;&#x51fa;&#x3057;&#x8a18;&#x53f7;A"), std::string::npos)
+        << "the leader's text";
   }
   if (!ToolExists("rsvg-convert")) return;
   int status = -1;
@@ -406,12 +615,29 @@ void Compare(const Carries& t, const Facts& src, const Facts& back) {
   if (!t.pictures) {
     EXPECT_EQ(back.pictures, src.pictures);
   }
+  // Dimensions, leaders, curves and pattern hatches: kept as records of
+  // their kind, or written as parts (their texts are among the texts, their
+  // colours among the colours, each decides one side of the extent below).
+  const std::pair<const char*, const char*> records[] = {
+      {"dimension", t.dimensions}, {"angular dimension", t.dimensions}, {"leader", t.leaders},
+      {"curve", t.curves}, {"hatch", t.hatches}};
+  for (const auto& [kind, lost] : records) {
+    const int want = src.kinds.count(kind) ? src.kinds.at(kind) : 0;
+    const int have = back.kinds.count(kind) ? back.kinds.at(kind) : 0;
+    EXPECT_EQ(have, lost ? 0 : want) << kind;
+  }
+  if (!t.hatches) {
+    EXPECT_EQ(back.hatchPatterns, src.hatchPatterns);
+  } else if (src.kinds.count("hatch")) {
+    EXPECT_GT(back.hatchLines, src.hatchLines) << "the hatch's pattern lines";
+  }
   // The extent, to the writers' four decimals (DXF writes ellipses as
   // polylines: their chords stay a little inside the curve).
   const double tolerance = std::string(t.ext) == "dxf" ? 0.01 : 1e-3;
   for (int k = 0; k < 2; ++k) {
-    EXPECT_NEAR(back.lo[k], src.lo[k], tolerance) << k;
-    EXPECT_NEAR(back.hi[k], src.hi[k], tolerance) << k;
+    const double shift = t.position ? src.shift[k] : 0;
+    EXPECT_NEAR(back.lo[k], src.lo[k] + shift, tolerance) << k;
+    EXPECT_NEAR(back.hi[k], src.hi[k] + shift, tolerance) << k;
   }
 }
 
@@ -419,7 +645,12 @@ TEST(ExchangeMatrix, EveryFormatReadIsWrittenInEveryFormat) {
   cw::test::TempFolder dir("xmatrix");
   Program program;
   CDrawDoc master(&program.settings);
-  MakeMaster(master);
+  MakeMaster(master, program.settings);
+  {
+    const Facts made = FactsOf(master);
+    for (const char* kind : {"dimension", "angular dimension", "leader", "curve", "hatch", "fill"})
+      ASSERT_EQ(made.kinds.count(kind), 1u) << kind;
+  }
 
   // The sources: the master in every format the program writes and reads,
   // and a real Jw_cad drawing.
@@ -466,6 +697,15 @@ TEST(ExchangeMatrix, EveryFormatReadIsWrittenInEveryFormat) {
         }
         for (const std::string& text : src.texts)
           EXPECT_EQ(v.texts.count(cw::Cp932ToUtf8(text)), 1u) << cw::Cp932ToUtf8(text);
+        // The dimension, the leader and the curve each decide a side of the
+        // extent, the pattern hatch is there as its lines.
+        for (int k = 0; k < 2; ++k) {
+          EXPECT_NEAR(v.lo[k], src.lo[k], 0.01) << "ezdxf " << k;
+          EXPECT_NEAR(v.hi[k], src.hi[k], 0.01) << "ezdxf " << k;
+        }
+        if (src.kinds.count("hatch")) {
+          EXPECT_GT(v.hatchLines, src.hatchLines) << "ezdxf: the hatch's pattern lines";
+        }
       }
       if (!t.readBack) continue;
       std::unique_ptr<CDrawDoc> back = program.Open(out);
