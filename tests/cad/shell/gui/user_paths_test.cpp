@@ -39,6 +39,7 @@
 #include "cad/engine/draw_context.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/engine/recording_device.h"
+#include "cad/engine/option_bar_model.h"
 #include "cad/formats/dxf/dxf_options.h"
 #include "cad/formats/dxf/dxf_write.h"
 #include "cad/formats/file_types.h"
