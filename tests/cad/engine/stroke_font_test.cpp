@@ -18,6 +18,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/recording_device.h"
 #include "cad/engine/stroke_font.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ std::string WriteFont(const std::map<unsigned, Pairs>& glyphs, const char* name 
       bytes.push_back(y);
     }
   }
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("cw_stroke_font_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  // The test program's own temporary folder, removed at its exit.
+  static const cw::test::TempFolder dir("cw_stroke_font_test");
   const std::string path = (dir / name).string();
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),

@@ -8,16 +8,17 @@
 
 #include "cad/layers/color_width_file.h"
 #include "cad/model/attr_tables.h"
+#include "tests/support/test_support.h"
 
 namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A file in the test program's own temporary folder, removed at its exit.
 fs::path TempFile(const char* name) {
-  fs::path dir = fs::temp_directory_path() / ("cw_cwc_test_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir / name;
+  static const cw::test::TempFolder folder("cw_cwc_test");
+  return folder / name;
 }
 
 void WriteText(const fs::path& p, const std::string& text) {
