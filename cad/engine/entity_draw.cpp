@@ -8,6 +8,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
 #include "cad/engine/text_codes.h"
+#include "cad/model/fig_index.h"
 #include "cad/model/line_view.h"
 
 namespace tv {
@@ -488,14 +489,25 @@ void EntityDrawer::RedrawErasedAreas(DrawContext* dc) {
       if (BoxesMeet(box, a.box) && !(a.kind == kind && a.index == index)) return true;
     return false;
   };
+  // The spatial index names the records near the common box (ascending,
+  // as the walk meets them); small stores are walked.
+  const tagBPOINT centre{(all.p1.x + all.p2.x) / 2, (all.p1.y + all.p2.y) / 2};
+  const double reach = std::hypot(all.p2.x - all.p1.x, all.p2.y - all.p1.y) / 2;
+  std::vector<int> near;
   auto run = [&](auto& store, int kind) {
-    for (int i = 0; i < store.Count(); ++i) {
+    auto visit = [&](int i) {
       const auto& rec = store[i];
       FigColor c;
-      if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c) || !across(kind, i)) continue;
+      if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c) || !across(kind, i)) return;
       DrawKind(kind, i, c, dc);
       any = true;
+    };
+    if (FigSpatialIndex::Of(m_doc).Candidates(m_doc, kind, centre, reach, &near)) {
+      for (int i : near)
+        if (i >= 0 && i < store.Count()) visit(i);  // line queries add polyline segments
+      return;
     }
+    for (int i = 0; i < store.Count(); ++i) visit(i);
   };
   // In the drawing's own order, so what lies on top stays on top.
   if (d.bShowHatches) run(m_doc.m_Hatches, FIG_HATCH);

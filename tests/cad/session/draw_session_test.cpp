@@ -15,6 +15,7 @@
 #include "cad/commands/transform_engine.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/recording_device.h"
+#include "cad/model/fig_index.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
@@ -172,8 +173,9 @@ TEST(DrawSession, TheContextPickReachesTheExtendEntries) {
   EXPECT_EQ(p.s.engine.nCommand, ID_EXTEND_PICKED);
 }
 
-TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
+void ALineCommandFromItsClicksToItsUndo(int indexedFrom) {
   ProgramSession p;
+  FigSpatialIndex::Of(p.s.doc).SetMinCount(indexedFrom);
   DrawSession& s = p.s;
   // An existing line whose end the first click snaps to.
   const tagBLINE existing{{10, 10}, {50, 10}};
@@ -246,6 +248,16 @@ TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
   EXPECT_EQ(s.doc.UndoStepCounter(), 1);
   EXPECT_FALSE(p.device.Of(DevOp::Line).empty());
   EXPECT_FALSE(p.router.Query(kRedoCommand).enabled);
+}
+
+// Once as a small drawing is handled, once with the spatial index's grid
+// answering for every store (what a large drawing does): the redraw after
+// the erase finds the touched line either way.
+TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
+  for (const int indexedFrom : {kFigIndexMinCount, 1}) {
+    SCOPED_TRACE(indexedFrom);
+    ALineCommandFromItsClicksToItsUndo(indexedFrom);
+  }
 }
 
 TEST(DrawSession, OffsetModeWithoutADialogKeepsTheOffsetTypedLast) {
