@@ -200,8 +200,8 @@ class CMainFrame : public QMainWindow {
   std::array<QString, 16> m_LayerButtonTexts;
   std::vector<QPointer<CKoToolBar>> m_HiddenBars;
 
-  // True until the first show's second fit into the work area has run (a
-  // moment after the window is mapped): the frame may still change size.
+  // True until the frame is first shown: its fit into the work area starts
+  // then (and goes on until the window manager has framed it).
   bool FirstFitPending() const { return firstFit_; }
 
  protected:
