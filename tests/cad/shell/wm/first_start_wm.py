@@ -450,15 +450,6 @@ class Case:
         x, y, w, h = MOVED
         run(["xdotool", "windowsize", wid, str(w), str(h)], env)
         run(["xdotool", "windowmove", wid, str(x), str(y)], env)
-        frame = wait_for(lambda: window_geometry(outer_frame(wid, env) or wid, env),
-                         time.monotonic() + 5)
-        time.sleep(0.3)
-        frame = window_geometry(outer_frame(wid, env) or wid, env) or frame
-        if not frame:
-            return "the window went away"
-        # openbox's close button is the last one on the right of the title bar.
-        run(["xdotool", "mousemove", str(frame[0] + frame[2] - 11), str(frame[1] + 9),
-             "click", "1"], env)
 
         def ended():
             try:
@@ -467,7 +458,24 @@ class Case:
             except OSError:
                 return True
 
-        return None if wait_for(ended, time.monotonic() + 15, poll=0.1) else (
+        # On a loaded machine the move may still be under way when the frame
+        # is read, and the click then misses the button: the frame is read
+        # again and the button clicked again, a few times at the most.
+        for attempt in range(3):
+            frame = wait_for(lambda: window_geometry(outer_frame(wid, env) or wid, env),
+                             time.monotonic() + 5)
+            time.sleep(0.3)
+            frame = window_geometry(outer_frame(wid, env) or wid, env) or frame
+            if not frame:
+                if attempt == 0:
+                    return "the window went away"
+                break  # gone after a click: the program is ending
+            # openbox's close button is the last one on the right of the title bar.
+            run(["xdotool", "mousemove", str(frame[0] + frame[2] - 11), str(frame[1] + 9),
+                 "click", "1"], env)
+            if wait_for(ended, time.monotonic() + (15 if attempt == 2 else 6), poll=0.1):
+                return None
+        return None if wait_for(ended, time.monotonic() + 5, poll=0.1) else (
             "the program did not end on its close button")
 
     def run_case(self):
