@@ -7,31 +7,45 @@
 # prints the goal table from the programs' GOAL-ROW lines
 # (scripts/bench_table.py): row, figure, goal, met or not.
 #
-#   scripts/bench.sh [--table] [--no-build] [benchmark arguments ...]
+#   scripts/bench.sh [--table] [--no-build] [--base BUILD] [benchmark arguments ...]
 #
 # --table runs only the programs that measure rows of the table; --no-build
-# runs what the build folder holds.  Other arguments go to every benchmark
-# program, e.g. --benchmark_filter=ReadLine.
-# The whole output is kept in <build>/bench-output.txt.
+# runs what the build folder holds; --base BUILD names another build folder
+# (e.g. of the commit before a change, built with the benchmarks) whose
+# programs the whole-process benchmarks run in turns with this build's, so
+# one run gives paired before / after figures (the table's rows stay this
+# build's).  Other arguments go to every benchmark program, e.g.
+# --benchmark_filter=ReadLine.  The machine's load (uptime) is printed at
+# the start and the end.  The whole output is kept in <build>/bench-output.txt.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CW_BENCH_BUILD_DIR:-$root/build-bench}
 table_only=0
 no_build=0
+base=
 args=()
-for a in "$@"; do
-  case $a in
+while [[ $# -gt 0 ]]; do
+  case $1 in
     --table) table_only=1 ;;
     --no-build) no_build=1 ;;
-    *) args+=("$a") ;;
+    --base) base=${2:?--base needs a build folder}; shift ;;
+    --base=*) base=${1#--base=} ;;
+    *) args+=("$1") ;;
   esac
+  shift
 done
+if [[ -n $base ]]; then
+  [[ -d $base ]] || { echo "no build folder $base" >&2; exit 1; }
+  base=$(cd "$base" && pwd)
+fi
 if [[ $no_build == 0 ]]; then
   "$root/scripts/deps.sh" || exit 1
   CW_BUILD_DIR="$build" "$root/scripts/build.sh" -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF || exit 1
 fi
 log=$build/bench-output.txt
 : >"$log"
+echo "== load at the start: $(uptime)" | tee -a "$log"
+[[ -n $base ]] && echo "== base build (before): $base" | tee -a "$log"
 
 # One program, its output shown and kept; a failing program does not stop
 # the others.
@@ -60,14 +74,24 @@ else
     run "$b" "${args[@]}"
   done < <(find "$build/bench" -maxdepth 3 -type f -executable -name 'bench_*' | sort)
 fi
+# The base build's program beside ours, for the whole-process benchmarks
+# that take one (--base PROGRAM; compare_peers.sh takes the base folder).
+based() {  # based PATH-IN-BUILD: --base and the base build's PATH, if it has it
+  [[ -n $base && -x $base/$1 ]] && printf '%s\0' --base "$base/$1"
+}
 if [[ -x $build/bin/Tevara7 ]]; then
-  run /usr/bin/python3 "$root/bench/cad/shell/first_frame_bench.py" "$build/bin/Tevara7"
+  mapfile -d '' -t b < <(based bin/Tevara7)
+  run /usr/bin/python3 "$root/bench/cad/shell/first_frame_bench.py" "$build/bin/Tevara7" "${b[@]}"
 fi
 if [[ -x $build/bin/Lumeno7 ]]; then
-  run /usr/bin/python3 "$root/bench/browser/lumeno_start_bench.py" "$build/bin/Lumeno7"
+  mapfile -d '' -t b < <(based bin/Lumeno7)
+  run /usr/bin/python3 "$root/bench/browser/lumeno_start_bench.py" "$build/bin/Lumeno7" "${b[@]}"
 fi
-run "$root/bench/dxf/compare_peers.sh" "$build"
+b=()
+[[ -n $base && -x $base/bench/dxf/convert/dxf_to_pdf ]] && b=("$base")
+run "$root/bench/dxf/compare_peers.sh" "$build" "${b[@]}"
 
+echo "== load at the end: $(uptime)" | tee -a "$log"
 echo
 echo "== goal table"
 /usr/bin/python3 "$root/scripts/bench_table.py" "$log"

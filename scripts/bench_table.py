@@ -5,24 +5,33 @@
   GOAL-ROW|<row key>|<figure>
 
 (the last line of a row wins) and prints one line a row: the row, its
-figure, the goal and whether the figure meets it.  A row without a line is
-"not measured"; a figure the check cannot read is shown with "?".
+figure, the goal, the growth of a row measured at two sizes and whether the
+figure meets its goal.  A row without a line is "not measured"; a figure
+the check cannot read is shown with "?".
 
 What each check reads in the figure text:
   "<n> ms|s CPU", "<n> ms|s wall"  times (the first of each; for the
                                     start-up the "quiet core:" figure's wall
                                     when there is one)
+  "worst <n> ms|s CPU"             the slowest run (tvd-open-1m), when given
   "<n> × payload"                  sizes against the payload: the first is
                                     the resident memory (the index's size
                                     in index-first-pick-1m), one followed by
                                     "peak" (or after "peak") the peak
-  "ratio <n>", "<n>x wall", "× <n>" or "<n> ×"
-                                    the DXF rows' ratio of LibreCAD's time to
-                                    ours; a figure with "failed" or "crash"
-                                    and no ratio is LibreCAD's failure
-Rows measured in pairs (jww-100k and jww-1m, profile-5k and profile-40k)
-are judged on the growth from the smaller to the larger: linear within a
-quarter (at most 12.5 × for 10 × the entities, 10 × for 8 × the keys).
+  "<n>x wall", "<n>x CPU"           the DXF rows' ratios of LibreCAD's time
+                                    to ours (both must reach 10); a figure
+                                    with "failed" or "crash" and no ratio is
+                                    LibreCAD's failure, which meets the goal
+                                    of the mixed file
+  "first pick <n> ms wall", "index work after the first frame <n> ms CPU"
+                                    the first pick of a 1 M DXF drawing
+  "zlib before: <n> ms CPU", "size <r> × zlib's", "qpdf --check ok"
+                                    the PDF compressor against zlib
+Rows measured at two sizes (100 k and 1 M entities; the profile at 5 k and
+40 k keys) show in the growth column the larger row's CPU time over the
+smaller's, beside both rows.  Where the goal is linear growth it is judged
+on that ratio: linear within a quarter (at most 12.5 × for 10 × the
+entities, 10 × for 8 × the keys).
 """
 import re
 import sys
@@ -30,8 +39,9 @@ import sys
 NUM = r"([0-9]+(?:\.[0-9]+)?)"
 
 
-def seconds(text, kind):
-    m = re.search(NUM + r"\s*(ms|s)\s+" + kind, text)
+def seconds(text, kind, before=""):
+    """The first "<n> ms|s <kind>" of text (after the words `before`)."""
+    m = re.search(before + NUM + r"\s*(ms|s)\s+" + kind, text)
     if not m:
         return None
     v = float(m.group(1))
@@ -56,9 +66,8 @@ def payload_factors(text):
     return first, peak
 
 
-def ratio(text):
-    m = (re.search(r"ratio\D{0,3}" + NUM, text) or re.search(NUM + r"\s*[x×]\s+wall", text) or
-         re.search(r"×\s*" + NUM, text) or re.search(NUM + r"\s*×", text))
+def number(pattern, text):
+    m = re.search(pattern, text)
     return float(m.group(1)) if m else None
 
 
@@ -82,6 +91,15 @@ def check_startup(t, rows):
     return at_most(wall, 0.300)
 
 
+def check_tvd_open(t, rows):
+    # The median and, when the figure gives it, the slowest run: the goal
+    # holds in every run.
+    checks = [at_most(seconds(t, "CPU"), 0.3)]
+    if re.search(r"\bworst\b", t):
+        checks.append(at_most(seconds(t, "CPU", r"worst\s+"), 0.3))
+    return all_of(*checks)
+
+
 def check_memory(t, rows):
     # The goal holds for the document with its index: the figures after
     # "with the index" (the row gives the document alone first).
@@ -89,8 +107,8 @@ def check_memory(t, rows):
                   t)
     if not m:
         resident, peak = payload_factors(t)
-        return all_of(at_most(resident, 1.5), at_most(peak, 2.0))
-    return all_of(at_most(float(m.group(1)), 1.5), at_most(float(m.group(2)), 2.0))
+        return all_of(at_most(resident, 1.5), at_most(peak, 1.5))
+    return all_of(at_most(float(m.group(1)), 1.5), at_most(float(m.group(2)), 1.5))
 
 
 def check_index(t, rows):
@@ -98,50 +116,129 @@ def check_index(t, rows):
     return at_most(size, 0.15)
 
 
-def check_dxf(t, rows):
-    r = ratio(t)
-    return None if r is None else r >= 10
+def dxf_check(peer_failure_meets):
+    def check(t, rows):
+        wall = number(NUM + r"\s*[x×]\s+wall", t)
+        cpu = number(NUM + r"\s*[x×]\s+CPU", t)
+        if wall is None and cpu is None and re.search(r"failed|crash", t, re.I):
+            return True if peer_failure_meets else None
+        return all_of(None if wall is None else wall >= 10, None if cpu is None else cpu >= 10)
+    return check
 
 
-def growth(rows, small, large, limit):
+def check_first_pick(t, rows):
+    pick = seconds(t, "wall", r"first pick\s+")
+    index = seconds(t, "CPU", r"index work after the first frame\s+")
+    return all_of(at_most(pick, 0.010), at_most(index, 0.050))
+
+
+def check_deflate(t, rows):
+    ours = seconds(t, "CPU")
+    zlib = seconds(t, "CPU", r"zlib before:\s*")
+    size = number(r"size\s+" + NUM + r"\s*[×x]\s*zlib", t)
+    valid = None
+    if re.search(r"qpdf --check\s+ok", t):
+        valid = True
+    elif "qpdf" in t:
+        valid = False
+    faster = None if ours is None or zlib is None else ours < zlib
+    return all_of(faster, at_most(size, 1.15), valid)
+
+
+# Rows measured at two sizes: row -> (smaller row, larger row, what the
+# growth column calls the ratio).
+PAIRS = {}
+for small, large, label in [
+        ("jww-100k", "jww-1m", "1 M / 100 k"),
+        ("sxf-sfc-100k-first-frame", "sxf-sfc-1m-first-frame", "1 M / 100 k"),
+        ("sxf-p21-100k-first-frame", "sxf-p21-1m-first-frame", "1 M / 100 k"),
+        ("sxf-sfc-100k-write", "sxf-sfc-1m-write", "1 M / 100 k"),
+        ("sxf-p21-100k-write", "sxf-p21-1m-write", "1 M / 100 k"),
+        ("dxf-100k", "dxf-1m", "1 M / 100 k"),
+        ("pdf-100k", "pdf-1m", "1 M / 100 k"),
+        ("profile-5k", "profile-40k", "40 k / 5 k")]:
+    PAIRS[small] = PAIRS[large] = (small, large, label)
+
+
+def growth_ratio(rows, key):
+    """The larger row's CPU time over the smaller's, or None."""
+    small, large, _ = PAIRS[key]
     a = rows.get(small)
     b = rows.get(large)
     if a is None or b is None:
         return None
-    ta = seconds(a, "CPU") or seconds(a, "wall")
-    tb = seconds(b, "CPU") or seconds(b, "wall")
+    ta = seconds(a, "CPU")
+    tb = seconds(b, "CPU")
     if not ta or tb is None:
         return None
-    return tb / ta <= limit
+    return tb / ta
 
 
-# (key, goal as text, check of the figure and all rows)
+def growth_text(rows, key):
+    if key not in PAIRS or any(k not in rows for k in PAIRS[key][:2]):
+        return ""
+    r = growth_ratio(rows, key)
+    return "%s %s" % (PAIRS[key][2], "?" if r is None else "%.1f ×" % r)
+
+
+def linear(limit):
+    return lambda t, rows, key: at_most(growth_ratio(rows, key), limit)
+
+
+def plain(check):
+    return lambda t, rows, key: check(t, rows)
+
+
+def cpu_at_most(limit):
+    return plain(lambda t, rows: at_most(seconds(t, "CPU"), limit))
+
+
+DXF_GOAL = "≥ 10 × LibreCAD in wall and CPU (moonshot 20 ×)"
+LINEAR = "linear (1 M ≤ 12.5 × 100 k by CPU)"
+SFC_1M = "≤ 2 s CPU to the first frame, peak ≤ 3 × payload; " + LINEAR
+
+# (key, goal as text, check of the figure, all rows and the row's key)
 ROWS = [
-    ("tvd-open-1m", "≤ 0.3 s CPU (moonshot 0.2 s)",
-     lambda t, rows: at_most(seconds(t, "CPU"), 0.3)),
-    ("memory-1m", "≤ 1.5 × payload with the index, peak ≤ 2 ×", check_memory),
-    ("index-first-pick-1m", "no pause at the first pick, index ≤ 0.15 × payload", check_index),
-    ("dxf-100k", "≥ 10 × LibreCAD (moonshot 20 ×)", check_dxf),
-    ("dxf-250k", "≥ 10 × LibreCAD (moonshot 20 ×)", check_dxf),
-    ("dxf-1m", "≥ 10 × LibreCAD (moonshot 20 ×)", check_dxf),
-    ("dxf-mixed", "≥ 10 × LibreCAD (moonshot 20 ×)", check_dxf),
-    ("jww-100k", "linear (1 M ≤ 12.5 × 100 k)",
-     lambda t, rows: growth(rows, "jww-100k", "jww-1m", 12.5)),
-    ("jww-1m", "linear (1 M ≤ 12.5 × 100 k)",
-     lambda t, rows: growth(rows, "jww-100k", "jww-1m", 12.5)),
-    ("jww-1m-first-frame", "≤ 1 s CPU, whole process",
-     lambda t, rows: at_most(seconds(t, "CPU"), 1.0)),
-    ("pdf-100k", "≤ 0.3 s CPU", lambda t, rows: at_most(seconds(t, "CPU"), 0.3)),
-    ("pdf-1m", "≤ 3 s wall", lambda t, rows: at_most(seconds(t, "wall") or seconds(t, "CPU"), 3.0)),
-    ("startup-first-frame", "≤ 300 ms wall on an idle machine, whole process", check_startup),
-    ("profile-5k", "linear (40 k ≤ 10 × 5 k)",
-     lambda t, rows: growth(rows, "profile-5k", "profile-40k", 10.0)),
-    ("profile-40k", "linear (40 k ≤ 10 × 5 k)",
-     lambda t, rows: growth(rows, "profile-5k", "profile-40k", 10.0)),
+    ("tvd-open-1m", "≤ 0.3 s CPU in every run (moonshot 0.2 s)", plain(check_tvd_open)),
+    ("memory-1m", "≤ 1.5 × payload with the index, peak ≤ 1.5 ×", plain(check_memory)),
+    ("index-first-pick-1m", "no pause at the first pick, index ≤ 0.15 × payload",
+     plain(check_index)),
+    ("dxf-100k", DXF_GOAL, plain(dxf_check(False))),
+    ("dxf-250k", DXF_GOAL, plain(dxf_check(False))),
+    ("dxf-1m", DXF_GOAL, plain(dxf_check(False))),
+    ("dxf-mixed", DXF_GOAL + "; LibreCAD's failure meets it", plain(dxf_check(True))),
+    ("dxf-1m-first-pick",
+     "no pick waits: first pick ≤ 10 ms wall, index work after the first frame ≤ 50 ms CPU",
+     plain(check_first_pick)),
+    ("jww-100k", LINEAR, linear(12.5)),
+    ("jww-1m", LINEAR, linear(12.5)),
+    ("jww-1m-first-frame", "≤ 1 s CPU, whole process", cpu_at_most(1.0)),
+    ("sxf-sfc-100k-first-frame", LINEAR, linear(12.5)),
+    ("sxf-sfc-1m-first-frame", SFC_1M,
+     lambda t, rows, key: all_of(at_most(seconds(t, "CPU"), 2.0),
+                                 at_most(payload_factors(t)[1], 3.0),
+                                 linear(12.5)(t, rows, key))),
+    ("sxf-p21-100k-first-frame", LINEAR, linear(12.5)),
+    ("sxf-p21-1m-first-frame", LINEAR, linear(12.5)),
+    ("sxf-sfc-100k-write", LINEAR, linear(12.5)),
+    ("sxf-sfc-1m-write", LINEAR, linear(12.5)),
+    ("sxf-p21-100k-write", LINEAR, linear(12.5)),
+    ("sxf-p21-1m-write", LINEAR, linear(12.5)),
+    ("pdf-100k", "≤ 0.3 s CPU", cpu_at_most(0.3)),
+    ("pdf-1m", "≤ 3 s wall",
+     plain(lambda t, rows: at_most(seconds(t, "wall") or seconds(t, "CPU"), 3.0))),
+    ("pdf-deflate-1m", "faster than zlib by CPU, size ≤ 1.15 × zlib's, qpdf --check ok",
+     plain(check_deflate)),
+    ("startup-first-frame", "≤ 300 ms wall on an idle machine, whole process",
+     plain(check_startup)),
+    ("profile-5k", "linear (40 k ≤ 10 × 5 k by CPU)", linear(10.0)),
+    ("profile-40k", "linear (40 k ≤ 10 × 5 k by CPU)", linear(10.0)),
     ("lumeno-start-empty", "≤ 300 ms CPU and wall to idle, whole process",
-     lambda t, rows: all_of(at_most(seconds(t, "CPU"), 0.3), at_most(seconds(t, "wall"), 0.3))),
+     plain(lambda t, rows: all_of(at_most(seconds(t, "CPU"), 0.3),
+                                  at_most(seconds(t, "wall"), 0.3)))),
     ("lumeno-start-200", "first page of previews ≤ 0.5 s CPU and wall to idle",
-     lambda t, rows: all_of(at_most(seconds(t, "CPU"), 0.5), at_most(seconds(t, "wall"), 0.5))),
+     plain(lambda t, rows: all_of(at_most(seconds(t, "CPU"), 0.5),
+                                  at_most(seconds(t, "wall"), 0.5)))),
 ]
 
 
@@ -159,26 +256,28 @@ def read_rows(lines):
 
 
 def table(rows):
-    out = []
-    kw = max(len(k) for k, _, _ in ROWS)
-    fw = max([len("figure")] + [len(rows.get(k, "not measured")) for k, _, _ in ROWS])
-    gw = max(len(g) for _, g, _ in ROWS)
-    out.append("%-*s  %-*s  %-*s  %s" % (kw, "row", fw, "figure", gw, "goal", "met"))
-    out.append("-" * (kw + fw + gw + 10))
+    known = {k for k, _, _ in ROWS}
+    lines = []
     for key, goal, check in ROWS:
         if key not in rows:
-            out.append("%-*s  %-*s  %-*s  %s" % (kw, key, fw, "not measured", gw, goal, "—"))
+            lines.append((key, "not measured", goal, growth_text(rows, key), "—"))
             continue
         fig = rows[key]
         try:
-            met = check(fig, rows)
+            met = check(fig, rows, key)
         except (ValueError, ZeroDivisionError):
             met = None
         mark = "?" if met is None else ("yes" if met else "no")
-        out.append("%-*s  %-*s  %-*s  %s" % (kw, key, fw, fig, gw, goal, mark))
-    known = {k for k, _, _ in ROWS}
+        lines.append((key, fig, goal, growth_text(rows, key), mark))
     for key in sorted(set(rows) - known):
-        out.append("%-*s  %-*s  %-*s  %s" % (kw, key, fw, rows[key], gw, "(no goal)", "—"))
+        lines.append((key, rows[key], "(no goal)", "", "—"))
+    head = ("row", "figure", "goal", "growth (CPU)", "met")
+    widths = [max(len(r[i]) for r in lines + [head]) for i in range(4)]
+
+    def fmt(r):
+        return "  ".join("%-*s" % (w, c) for w, c in zip(widths, r[:4])) + "  " + r[4]
+    out = [fmt(head), "-" * (sum(widths) + 8 + len("met"))]
+    out.extend(fmt(r) for r in lines)
     return "\n".join(out)
 
 
