@@ -52,6 +52,7 @@ void FolderTreeModel::SetRoots(const std::vector<MountPoint>& roots) {
     if (it != root_.children.end()) {
       bool medium = (*it)->mount.device != m.device;
       (*it)->mount = m;
+      (*it)->sizeHint = QSize();
       if (medium) {  // another medium mounted on the same folder
         QModelIndex idx = IndexOf(it->get());
         ClearChildren(it->get(), idx);
@@ -258,6 +259,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) return QString::fromStdString(PathOfNode(n));
     return n->parent == &root_ ? n->label : QString::fromStdString(n->name);
   }
+  if (role == Qt::SizeHintRole) return n->sizeHint.isValid() ? QVariant(n->sizeHint) : QVariant();
   if (role == Qt::DecorationRole) {
     if (n->parent == &root_) {
       if (n->mount.network) return IconOf(QStyle::SP_DriveNetIcon);
@@ -275,6 +277,17 @@ const QIcon& FolderTreeModel::IconOf(QStyle::StandardPixmap kind) const {
     if (k == kind) return icon;
   icons_.emplace_back(kind, QApplication::style()->standardIcon(kind));
   return icons_.back().second;
+}
+
+void FolderTreeModel::RememberSizeHint(const QModelIndex& index, const QSize& size) const {
+  if (index.isValid()) NodeOf(index)->sizeHint = size;
+}
+
+void FolderTreeModel::ForgetSizeHints() { ForgetSizeHints(&root_); }
+
+void FolderTreeModel::ForgetSizeHints(Node* node) {
+  node->sizeHint = QSize();
+  for (const auto& k : node->children) ForgetSizeHints(k.get());
 }
 
 bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {

@@ -72,6 +72,13 @@ class FolderTreeModel : public QAbstractItemModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
+  // The size the view's delegate measured for an item, given back as its
+  // Qt::SizeHintRole: the tree sizes its column to its contents, and
+  // measures every row (its text shaped anew) at each change of the tree.
+  // Forgotten for every item when the view's font or style changes.
+  void RememberSizeHint(const QModelIndex& index, const QSize& size) const;
+  void ForgetSizeHints();
+
  private:
   // The style's icon of that kind, made once: a standard icon is decoded
   // from its image each time the style is asked, and the tree asks for
@@ -88,6 +95,7 @@ class FolderTreeModel : public QAbstractItemModel {
     int rootIndex = -1;
     MountPoint mount;
     int64_t serial = -1;
+    QSize sizeHint;  // invalid until measured
   };
   Node* NodeOf(const QModelIndex& index) const;
   QModelIndex IndexOf(Node* node) const;
@@ -95,6 +103,7 @@ class FolderTreeModel : public QAbstractItemModel {
   std::string PathOfNode(const Node* node) const;
   void Fill(Node* node, const QModelIndex& index);
   void ClearChildren(Node* node, const QModelIndex& index);
+  static void ForgetSizeHints(Node* node);
 
   Node root_;
   bool showHidden_ = false;

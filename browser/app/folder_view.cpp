@@ -11,11 +11,32 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace lm {
+namespace {
+
+// The standard delegate, whose measure of an item the model keeps: the
+// column sized to its contents asks for every row's size at each change.
+class MeasuredOnceDelegate : public QStyledItemDelegate {
+ public:
+  MeasuredOnceDelegate(const FolderTreeModel* model, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // The model's Qt::SizeHintRole when it has one, else the style's measure.
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.model() == model_) model_->RememberSizeHint(index, size);
+    return size;
+  }
+
+ private:
+  const FolderTreeModel* model_;
+};
+
+}  // namespace
 
 std::vector<MountPoint> SystemMounts() {
   QFile f(QStringLiteral("/proc/self/mountinfo"));
@@ -41,6 +62,8 @@ CFolderView::CFolderView(QWidget* parent) : QWidget(parent) {
   tree_->setObjectName(QStringLiteral("folderTree"));
   model_ = new FolderTreeModel(this);
   tree_->setModel(model_);
+  tree_->setItemDelegate(new MeasuredOnceDelegate(model_, tree_));
+  tree_->installEventFilter(this);
   tree_->setHeaderHidden(true);
   tree_->setUniformRowHeights(true);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -151,6 +174,8 @@ bool CFolderView::DropFiles(const QPoint& pos, const std::vector<std::string>& f
 }
 
 bool CFolderView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+    model_->ForgetSizeHints();
   if (watched == tree_->viewport()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:

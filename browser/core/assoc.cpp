@@ -92,31 +92,54 @@ std::vector<fs::path> AssocLookup::AppDirs() const {
   return out;
 }
 
+const AssocLookup::Group& AssocLookup::GroupOf(const fs::path& file, std::string_view group) const {
+  auto key = std::make_pair(file, std::string(group));
+  auto it = groups_.find(key);
+  if (it == groups_.end()) it = groups_.emplace(std::move(key), ReadGroup(file, group)).first;
+  return it->second;
+}
+
+const std::vector<fs::path>& AssocLookup::EntriesOf(const fs::path& dir) const {
+  auto it = entries_.find(dir);
+  if (it != entries_.end()) return it->second;
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator i(dir, ec), end; !ec && i != end; i.increment(ec))
+    if (i->path().extension() == ".desktop") entries.push_back(i->path());
+  std::sort(entries.begin(), entries.end());
+  return entries_.emplace(dir, std::move(entries)).first->second;
+}
+
 std::string AssocLookup::MimeTypeOf(std::string_view ext) const {
   if (ext.empty()) return {};
-  const std::string want = "*" + Lower(std::string(ext));
-  std::vector<fs::path> roots{dirs_.dataHome};
-  roots.insert(roots.end(), dirs_.dataDirs.begin(), dirs_.dataDirs.end());
-  for (const auto& root : roots) {
-    std::ifstream in(root / "mime" / "globs2");
-    std::string line;
-    int bestWeight = -1;
-    std::string best;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      // weight:type:glob[:flags]
-      std::stringstream ss(line);
-      std::string w, type, glob;
-      if (!std::getline(ss, w, ':') || !std::getline(ss, type, ':') || !std::getline(ss, glob, ':'))
-        continue;
-      if (Lower(glob) != want) continue;
-      int weight = std::atoi(w.c_str());
-      if (weight > bestWeight) {
-        bestWeight = weight;
-        best = type;
+  if (!globsRead_) {
+    globsRead_ = true;
+    std::vector<fs::path> roots{dirs_.dataHome};
+    roots.insert(roots.end(), dirs_.dataDirs.begin(), dirs_.dataDirs.end());
+    for (const auto& root : roots) {
+      auto& table = globs_.emplace_back();
+      std::ifstream in(root / "mime" / "globs2");
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        // weight:type:glob[:flags]
+        const size_t a = line.find(':');
+        if (a == std::string::npos) continue;
+        const size_t b = line.find(':', a + 1);
+        if (b == std::string::npos) continue;
+        const size_t c = line.find(':', b + 1);
+        std::string glob = Lower(line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1));
+        if (glob.empty()) continue;
+        const int weight = std::atoi(line.substr(0, a).c_str());
+        auto [it, added] = table.try_emplace(std::move(glob), weight, line.substr(a + 1, b - a - 1));
+        if (!added && weight > it->second.first) it->second = {weight, line.substr(a + 1, b - a - 1)};
       }
     }
-    if (!best.empty()) return best;
+  }
+  const std::string want = "*" + Lower(std::string(ext));
+  for (const auto& table : globs_) {
+    auto it = table.find(want);
+    if (it != table.end() && !it->second.second.empty()) return it->second.second;
   }
   return {};
 }
@@ -137,7 +160,7 @@ fs::path AssocLookup::DesktopEntryFor(const std::string& mime) const {
   lists.push_back(dirs_.dataHome / "applications" / "mimeapps.list");
   for (const auto& d : dirs_.dataDirs) lists.push_back(d / "applications" / "mimeapps.list");
   for (const auto& list : lists) {
-    auto group = ReadGroup(list, "Default Applications");
+    const Group& group = GroupOf(list, "Default Applications");
     auto it = group.find(mime);
     if (it == group.end()) continue;
     for (const auto& id : SplitList(it->second)) {
@@ -146,19 +169,18 @@ fs::path AssocLookup::DesktopEntryFor(const std::string& mime) const {
     }
   }
   // Entries that declare the type, then the caches.
+  auto value = [](const Group& g, const char* key) {
+    auto it = g.find(key);
+    return it == g.end() ? std::string() : it->second;
+  };
   for (const auto& dir : AppDirs()) {
-    std::error_code ec;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-      if (it->path().extension() == ".desktop") entries.push_back(it->path());
-    std::sort(entries.begin(), entries.end());
-    for (const auto& e : entries) {
-      auto group = ReadGroup(e, "Desktop Entry");
-      if (group["Hidden"] == "true") continue;
-      for (const auto& m : SplitList(group["MimeType"]))
-        if (m == mime && !group["Exec"].empty()) return e;
+    for (const auto& e : EntriesOf(dir)) {
+      const Group& group = GroupOf(e, "Desktop Entry");
+      if (value(group, "Hidden") == "true") continue;
+      for (const auto& m : SplitList(value(group, "MimeType")))
+        if (m == mime && !value(group, "Exec").empty()) return e;
     }
-    auto cache = ReadGroup(dir / "mimeinfo.cache", "MIME Cache");
+    const Group& cache = GroupOf(dir / "mimeinfo.cache", "MIME Cache");
     auto it = cache.find(mime);
     if (it != cache.end())
       for (const auto& id : SplitList(it->second)) {

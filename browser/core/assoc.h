@@ -5,8 +5,10 @@
 // the mimeapps.list files, then the MIME caches and the entries' MimeType
 // lines.  The program is the first word of the entry's Exec line.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lm {
@@ -20,6 +22,10 @@ struct XdgDirs {
   static XdgDirs FromEnvironment();
 };
 
+// One lookup reads each file it needs once (the globs files, the lists, the
+// desktop entries) and answers later questions from what it read: a lookup
+// is meant for one task (the start's file types, one command), not to
+// follow changes of the files over time.
 class AssocLookup {
  public:
   explicit AssocLookup(XdgDirs dirs = XdgDirs::FromEnvironment());
@@ -40,8 +46,20 @@ class AssocLookup {
   std::vector<std::string> OpenCommand(std::string_view ext, const std::string& file) const;
 
  private:
+  using Group = std::map<std::string, std::string>;
   XdgDirs dirs_;
+  // Per data folder (the user's first), the MIME type of each lower-case
+  // glob with the highest weight (the first line of that weight).
+  mutable std::vector<std::map<std::string, std::pair<int, std::string>>> globs_;
+  mutable bool globsRead_ = false;
+  // The "key=value" lines of one group of a file, by file and group.
+  mutable std::map<std::pair<std::filesystem::path, std::string>, Group> groups_;
+  // The ".desktop" files of an applications folder, sorted.
+  mutable std::map<std::filesystem::path, std::vector<std::filesystem::path>> entries_;
+
   std::vector<std::filesystem::path> AppDirs() const;
+  const Group& GroupOf(const std::filesystem::path& file, std::string_view group) const;
+  const std::vector<std::filesystem::path>& EntriesOf(const std::filesystem::path& dir) const;
 };
 
 // Splits a desktop entry's Exec line into arguments (quoting with double

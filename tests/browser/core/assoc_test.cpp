@@ -49,6 +49,36 @@ TEST_F(AssocTest, DefaultApplicationWins) {
   EXPECT_EQ(prog, "second");
 }
 
+// The globs files as the database writes them: the highest weight wins
+// (the first line of equal weights), globs match without regard to case,
+// the user's folder before the system's, flags after the glob, lines the
+// reader cannot split are passed over.  One lookup answers many questions.
+TEST_F(AssocTest, GlobsWeightsCaseAndFolders) {
+  Write(dirs.dataDirs[0] / "mime/globs2",
+        "# comment\n"
+        "50:application/pdf:*.pdf\n"
+        "50:text/plain:*.txt\n"
+        "40:image/low:*.jww\n"
+        "60:image/x-jww:*.JWW\n"
+        "60:image/later:*.jww\n"
+        "50:text/x-csv:*.csv:cs\n"
+        "broken line\n"
+        "50:only-two\n"
+        "50:text/empty:\n"
+        "50:text/x-user:*.dxf\n");
+  Write(dirs.dataHome / "mime/globs2", "10:image/vnd.user-dxf:*.dxf\n");
+  const AssocLookup lookup(dirs);
+  const struct {
+    const char* ext;
+    const char* mime;
+  } cases[] = {
+      {".pdf", "application/pdf"}, {".PDF", "application/pdf"}, {".jww", "image/x-jww"},
+      {".csv", "text/x-csv"},      {".dxf", "image/vnd.user-dxf"}, {".two", ""},
+      {"", ""},                    {".txt", "text/plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lookup.MimeTypeOf(c.ext), c.mime) << c.ext;
+}
+
 TEST(ExecArgs, FieldCodesAndQuoting) {
   struct Case {
     const char* exec;
