@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileIconProvider>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <set>
 
@@ -304,7 +305,19 @@ void FolderTreeModel::fetchMore(const QModelIndex& parent) {
   Node* n = NodeOf(parent);
   if (n->listed) return;
   Fill(n, parent);
+  justFetched_.insert(PathOfNode(n));
+  if (!forgetFetchedQueued_) {
+    forgetFetchedQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      justFetched_.clear();
+      forgetFetchedQueued_ = false;
+    });
+  }
   emit dataChanged(parent, parent);
+}
+
+bool FolderTreeModel::TakeJustFetched(const QModelIndex& index) {
+  return justFetched_.erase(PathOf(index)) > 0;
 }
 
 }  // namespace lm

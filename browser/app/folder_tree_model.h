@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ class FolderTreeModel : public QAbstractItemModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
+  // true once for an item whose folders fetchMore read in this turn of the
+  // event loop: the view fetches an item's folders as it lays the item out
+  // on its expansion, which then need not be read again.
+  bool TakeJustFetched(const QModelIndex& index);
+
   // The size the view's delegate measured for an item, given back as its
   // Qt::SizeHintRole: the tree sizes its column to its contents, and
   // measures every row (its text shaped anew) at each change of the tree.
@@ -108,6 +114,8 @@ class FolderTreeModel : public QAbstractItemModel {
   Node root_;
   bool showHidden_ = false;
   mutable std::vector<std::pair<QStyle::StandardPixmap, QIcon>> icons_;
+  std::set<std::string> justFetched_;  // paths, until the event loop turns
+  bool forgetFetchedQueued_ = false;
 };
 
 }  // namespace lm

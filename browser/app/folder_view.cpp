@@ -271,15 +271,17 @@ void CFolderView::OnExpanding(const QModelIndex& index) {
   bool newMedium = false;
   QPersistentModelIndex keep(index);
   if (!CheckItem(index, &newMedium)) return;
-  // A folder is read afresh each time it opens.
-  if (model_->IsListed(keep)) {
+  // A folder is read afresh each time it opens, once: the view reads an
+  // unread one as it lays it out, just before this.
+  if (!model_->IsListed(keep)) {
+    model_->fetchMore(keep);
+    model_->TakeJustFetched(keep);
+  } else if (!model_->TakeJustFetched(keep)) {
     QModelIndex current = tree_->currentIndex();
     bool currentInside = false;
     for (QModelIndex p = current.parent(); p.isValid(); p = p.parent())
       if (p == keep) currentInside = true;
     if (!currentInside) model_->Refill(keep);
-  } else {
-    model_->fetchMore(keep);
   }
   if (model_->rowCount(keep) == 0) tree_->collapse(keep);
   if (newMedium && !(hooks_.starting && hooks_.starting()) && hooks_.setCurrentFolder) {

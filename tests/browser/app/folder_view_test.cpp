@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QTreeView>
 #include <filesystem>
+#include <map>
 
 #include "app_test_main.h"
 #include "browser/app/folder_view.h"
@@ -58,6 +59,37 @@ TEST_F(TreeTest, RootsHaveMarkersAndFoldersListOnExpansion) {
   QModelIndex work = M()->FindChild(r, "Work");
   EXPECT_FALSE(M()->hasChildren(empty));
   EXPECT_TRUE(M()->hasChildren(work));
+}
+
+// An item's folders are read once when it first opens (by a click or by the
+// walk to the start folder), and afresh each time it opens again.
+TEST_F(TreeTest, FirstExpansionReadsTheFolderOnceReopeningReadsItAgain) {
+  std::map<std::string, int> reads;
+  auto watch = M()->onListed;
+  M()->onListed = [&](const std::string& f) {
+    ++reads[f];
+    if (watch) watch(f);
+  };
+  // Shown and laid out, as in the program's window.
+  view->resize(300, 400);
+  view->show();
+  view->Tree()->doItemsLayout();
+  const QModelIndex r = M()->index(0, 0);
+  view->Tree()->expand(r);
+  EXPECT_EQ(reads[root], 1);
+  view->OnExpandFolder(root + "/Work/Plans/");
+  EXPECT_EQ(reads[root + "/Work"], 1);
+  EXPECT_EQ(reads[root], 1);
+  const QModelIndex work = M()->FindChild(r, "Work");
+  ASSERT_TRUE(work.isValid());
+  // Closed and opened again (the selection elsewhere): read again, with
+  // the folder made meanwhile.
+  view->Tree()->setCurrentIndex(r);
+  view->Tree()->collapse(work);
+  fs::create_directory(fs::path(root) / "Work" / "Later");
+  view->Tree()->expand(work);
+  EXPECT_EQ(reads[root + "/Work"], 2);
+  EXPECT_TRUE(M()->FindChild(work, "Later").isValid());
 }
 
 TEST_F(TreeTest, ExpandWalkSelectsTheFolderOrStopsAtItsParent) {
