@@ -249,6 +249,22 @@ int main(int argc, char** argv) {
               med(&IndexBenchRun::frameWall), med(&IndexBenchRun::frameCpu),
               med(&IndexBenchRun::pickWall), med(&IndexBenchRun::pickCpu),
               med(&IndexBenchRun::indexMb), med(&IndexBenchRun::afterFrameCpu));
+  // The build of the whole index of the drawing, on one thread, again and
+  // again on the same document.
+  {
+    tv::CDrawDoc doc;
+    if (!tv::OpenDocument(doc, dxfPath, app)) return 1;
+    std::vector<double> builds;
+    for (int rep = 0; rep < 5; ++rep) {
+      tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(doc);
+      index.InvalidateAll();
+      const IndexBenchClock c;
+      index.Prepare(doc);
+      builds.push_back(c.Ms().second);
+    }
+    std::printf("index build of the DXF drawing, one thread: %.1f ms CPU (median of 5)\n",
+                IndexBenchMedian(builds));
+  }
   std::printf(
       "GOAL-ROW|dxf-1m-first-pick|first pick %.1f ms wall after the first frame; open %.2f s "
       "CPU, %.2f s wall; index work after the first frame %.0f ms CPU\n",
