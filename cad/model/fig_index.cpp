@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -271,6 +272,32 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
       break;
   }
   return bb.Done();
+}
+
+// Calls f(i, box) for the records 0 .. n-1 of a kind, in order: the boxes
+// of the lines and circles (the largest stores) are made in the loop
+// itself, as BoxOf makes them; the others' by BoxOf.
+template <class F>
+void ForEachBox(const CDrawDoc& d, int slot, int n, F&& f) {
+  switch (kKindBits[slot]) {
+    case FIG_LINE:
+      for (int i = 0; i < n; ++i) {
+        BoxBuilder bb;
+        bb.Add(d.m_Lines[i].line);
+        f(i, bb.Done());
+      }
+      return;
+    case FIG_CIRCLE:
+      for (int i = 0; i < n; ++i) {
+        BoxBuilder bb;
+        bb.AddCircle(d.m_Circles[i].circ);
+        f(i, bb.Done());
+      }
+      return;
+    default:
+      for (int i = 0; i < n; ++i) f(i, BoxOf(d, slot, i));
+      return;
+  }
 }
 
 // The float next to f (not NaN) towards minus infinity (down) or plus
@@ -560,7 +587,8 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     return static_cast<std::uint64_t>(cx0) | static_cast<std::uint64_t>(cx1) << 16 |
            static_cast<std::uint64_t>(cy0) << 32 | static_cast<std::uint64_t>(cy1) << 48;
   };
-  std::vector<std::uint64_t> home(static_cast<std::size_t>(n));
+  // (Every entry is written by the count before the fill reads it.)
+  const std::unique_ptr<std::uint64_t[]> home(new std::uint64_t[static_cast<std::size_t>(n)]);
   std::size_t ncells = 0;
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
@@ -584,8 +612,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     // The grid lists the records by their own boxes (a small box's centre
     // lies within half a cell of every point of it, in any precision);
     // only the boxes kept beside the grid are made single precision.
-    for (int i = 0; i < n; ++i) {
-      const Box b = BoxOf(doc, slot, i);
+    ForEachBox(doc, slot, n, [&](int i, const Box& b) {
       if (!IsEmpty(b) && IsFinite(b)) {
         ex0 = std::min(ex0, b.x0);
         ey0 = std::min(ey0, b.y0);
@@ -602,17 +629,17 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       int cx0, cx1, cy0, cy1;
       if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
         home[static_cast<std::size_t>(i)] = kHomeNone;
-        if (IsEmpty(b)) continue;
+        if (IsEmpty(b)) return;
         const FloatBox f = ToFloat(b);
         k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
-        continue;
+        return;
       }
       const std::size_t nx = static_cast<std::size_t>(k.nx);
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
       home[static_cast<std::size_t>(i)] = pack(cx0, cx1, cy0, cy1);
-    }
+    });
     k.ex0 = ex0;
     k.ey0 = ey0;
     k.ex1 = ex1;
