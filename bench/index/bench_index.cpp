@@ -28,7 +28,10 @@
 //   GOAL-ROW|index-first-pick-1m|<the normal open's first pick and index>
 //   GOAL-ROW|dxf-1m-first-pick|<the DXF open's first pick, open, index>
 //
-//   bench_index [entities] [--no-dxf]     (1000000 unless given)
+//   bench_index [entities] [--no-dxf] [--open FILE]     (1000000 unless given)
+//
+// --open FILE measures the DXF case with another drawing (of any format
+// the open reads) and prints no row for it.
 
 #include <time.h>
 
@@ -196,8 +199,10 @@ void IndexBenchRow(const char* name, const std::vector<IndexBenchRun>& runs, dou
 int main(int argc, char** argv) {
   int entities = 1000000;
   bool dxf = true;
+  std::string other;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--no-dxf") dxf = false;
+    else if (std::string(argv[i]) == "--open" && i + 1 < argc) other = argv[++i];
     else if (argv[i][0] != '-') entities = std::atoi(argv[i]);
   }
   cw::TempDir dir;
@@ -232,7 +237,7 @@ int main(int argc, char** argv) {
       IndexBenchMed(atOpen, &IndexBenchRun::openWall), payloadMb > 0 ? mb / payloadMb : 0.0);
   if (!dxf) return 0;
 
-  const std::string dxfPath = IndexBenchDxfFile(dir.Path());
+  const std::string dxfPath = other.empty() ? IndexBenchDxfFile(dir.Path()) : other;
   if (dxfPath.empty()) {
     std::printf("no DXF drawing (dxf_bench_gen.py needs python3-ezdxf)\n");
     return 1;
@@ -265,6 +270,7 @@ int main(int argc, char** argv) {
     std::printf("index build of the DXF drawing, one thread: %.1f ms CPU (median of 5)\n",
                 IndexBenchMedian(builds));
   }
+  if (!other.empty()) return 0;
   std::printf(
       "GOAL-ROW|dxf-1m-first-pick|first pick %.1f ms wall after the first frame; open %.2f s "
       "CPU, %.2f s wall; index work after the first frame %.0f ms CPU\n",
