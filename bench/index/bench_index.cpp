@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
   }
   if (!other.empty()) return 0;
   std::printf(
-      "GOAL-ROW|dxf-1m-first-pick|first pick %.1f ms wall after the first frame; open %.2f s "
+      "GOAL-ROW|dxf-1m-first-pick|first pick %.2f ms wall after the first frame; open %.2f s "
       "CPU, %.2f s wall; index work after the first frame %.0f ms CPU\n",
       med(&IndexBenchRun::pickWall), med(&IndexBenchRun::openCpu) / 1000.0,
       med(&IndexBenchRun::openWall) / 1000.0, med(&IndexBenchRun::afterFrameCpu));
