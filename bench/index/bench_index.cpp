@@ -18,7 +18,7 @@
 // Then a DXF drawing of a million entities (lines1m.dxf of
 // bench/dxf/dxf_bench_gen.py: 800 000 LINE and 200 000 CIRCLE) opened the
 // normal way five times: the open, the first frame, the first pick right
-// after it, and the processor time the index still takes after the first
+// after it (in the middle of the drawing, among its lines), and the processor time the index still takes after the first
 // frame (all threads, from the frame's end until the index is complete and
 // the pick answered).  CW_DXF_BENCH_DIR names a folder that holds the
 // drawing already; without it the drawing is generated into a private
@@ -107,11 +107,12 @@ double IndexBenchMedian(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The first pick, where nothing lies (every kind is asked).
-void IndexBenchFirstPick(tv::CDrawDoc& doc, IndexBenchRun* r) {
+// The first pick, by default where nothing lies (every kind is asked).
+void IndexBenchFirstPick(tv::CDrawDoc& doc, IndexBenchRun* r,
+                         const tagBPOINT& at = tagBPOINT{5005.5, 5008.5}) {
   tv::PickQuery q;
   q.doc = &doc;
-  q.pt = {5005.5, 5008.5};
+  q.pt = at;
   q.radius = 0.3;
   tv::PickCycle cycle;
   int kind = 0;
@@ -158,7 +159,10 @@ IndexBenchRun IndexBenchDxf(const std::string& path, tv::DocFileApp& app) {
   std::tie(r.openWall, r.openCpu) = c.Ms();
   IndexBenchFirstFrame(*doc, &r);
   const double frameEnd = IndexBenchClock::Cpu();
-  IndexBenchFirstPick(*doc, &r);
+  // In the middle of the drawing, among its lines.
+  IndexBenchFirstPick(*doc, &r,
+                      {doc->m_ExtMin.x / 2 + doc->m_ExtMax.x / 2 + 0.37,
+                       doc->m_ExtMin.y / 2 + doc->m_ExtMax.y / 2 + 0.21});
   tv::FigSpatialIndex::Of(*doc).Wait();
   r.afterFrameCpu = (IndexBenchClock::Cpu() - frameEnd) * 1000.0;
   return r;
