@@ -58,8 +58,8 @@ run() {
 
 if [[ $table_only == 1 ]]; then
   # The programs of the table's rows: the native and Jw_cad files, the
-  # memory and the spatial index (bench_formats, bench_index), the PDF
-  # export and the profile writer.
+  # memory and the spatial index (bench_formats; bench_index, also the
+  # first pick after a 1 M DXF open), the PDF export and the profile writer.
   for b in formats/bench_formats index/bench_index; do
     [[ -x $build/bench/$b ]] && run "$build/bench/$b" "${args[@]}"
   done

@@ -14,10 +14,24 @@
 // entity drawer into a device that draws nothing: a real frame takes
 // longer, so the index has had less time than it would), then picks once.
 // The first pick is made where nothing lies, so that it asks every kind.
-// The last line is the table row of the benchmark script:
-//   GOAL-ROW|index-first-pick-1m|<the normal open's first pick and index>
 //
-//   bench_index [entities]      (1000000 unless given)
+// Then a DXF drawing of a million entities (lines1m.dxf of
+// bench/dxf/dxf_bench_gen.py: 800 000 LINE and 200 000 CIRCLE) opened the
+// normal way five times: the open, the first frame, the first pick right
+// after it (in the middle of the drawing, among its lines), and the processor time the index still takes after the first
+// frame (all threads, from the frame's end until the index is complete and
+// the pick answered).  CW_DXF_BENCH_DIR names a folder that holds the
+// drawing already; without it the drawing is generated into a private
+// folder first.
+//
+// The last lines are the table rows of the benchmark script:
+//   GOAL-ROW|index-first-pick-1m|<the normal open's first pick and index>
+//   GOAL-ROW|dxf-1m-first-pick|<the DXF open's first pick, open, index>
+//
+//   bench_index [entities] [--no-dxf] [--open FILE]     (1000000 unless given)
+//
+// --open FILE measures the DXF case with another drawing (of any format
+// the open reads) and prints no row for it.
 
 #include <time.h>
 
@@ -42,6 +56,7 @@
 #include "cad/model/fig_index.h"
 #include "platform/compound_file.h"
 #include "platform/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -63,7 +78,7 @@ struct IndexBenchClock {
 
 struct IndexBenchRun {
   double openWall = 0, openCpu = 0, frameWall = 0, frameCpu = 0, pickWall = 0, pickCpu = 0,
-         indexMb = 0;
+         indexMb = 0, afterFrameCpu = 0;
 };
 
 // The first frame: every entity through the drawer.
@@ -92,11 +107,12 @@ double IndexBenchMedian(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The first pick, where nothing lies (every kind is asked).
-void IndexBenchFirstPick(tv::CDrawDoc& doc, IndexBenchRun* r) {
+// The first pick, by default where nothing lies (every kind is asked).
+void IndexBenchFirstPick(tv::CDrawDoc& doc, IndexBenchRun* r,
+                         const tagBPOINT& at = tagBPOINT{5005.5, 5008.5}) {
   tv::PickQuery q;
   q.doc = &doc;
-  q.pt = {5005.5, 5008.5};
+  q.pt = at;
   q.radius = 0.3;
   tv::PickCycle cycle;
   int kind = 0;
@@ -131,6 +147,41 @@ IndexBenchRun IndexBenchBeside(const std::string& path, tv::DocFileApp& app) {
   return r;
 }
 
+// The DXF open as the frame makes it, the first frame and the first pick
+// right after it; then the index is waited for (nothing when it is
+// complete), and the processor time of every thread from the frame's end
+// to here is what the index still took after the frame.
+IndexBenchRun IndexBenchDxf(const std::string& path, tv::DocFileApp& app) {
+  IndexBenchRun r;
+  auto doc = std::make_unique<tv::CDrawDoc>();
+  const IndexBenchClock c;
+  if (!tv::OpenDocumentFile(*doc, path, app, nullptr)) std::exit(1);
+  std::tie(r.openWall, r.openCpu) = c.Ms();
+  IndexBenchFirstFrame(*doc, &r);
+  const double frameEnd = IndexBenchClock::Cpu();
+  // In the middle of the drawing, among its lines.
+  IndexBenchFirstPick(*doc, &r,
+                      {doc->m_ExtMin.x / 2 + doc->m_ExtMax.x / 2 + 0.37,
+                       doc->m_ExtMin.y / 2 + doc->m_ExtMax.y / 2 + 0.21});
+  tv::FigSpatialIndex::Of(*doc).Wait();
+  r.afterFrameCpu = (IndexBenchClock::Cpu() - frameEnd) * 1000.0;
+  return r;
+}
+
+// lines1m.dxf in CW_DXF_BENCH_DIR, or generated into `dir`.
+std::string IndexBenchDxfFile(const std::filesystem::path& dir) {
+  const char* given = std::getenv("CW_DXF_BENCH_DIR");
+  const std::filesystem::path folder = given && *given ? std::filesystem::path(given) : dir;
+  const std::filesystem::path file = folder / "lines1m.dxf";
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) return file.string();
+  int status = -1;
+  cw::test::RunProgram({CW_PYTHON, std::string(CW_SOURCE_DIR) + "/bench/dxf/dxf_bench_gen.py",
+                        folder.string(), "lines1m.dxf"},
+                       &status);
+  return status == 0 && std::filesystem::exists(file, ec) ? file.string() : std::string();
+}
+
 double IndexBenchMed(const std::vector<IndexBenchRun>& runs, double IndexBenchRun::* f) {
   std::vector<double> v;
   for (const IndexBenchRun& r : runs) v.push_back(r.*f);
@@ -150,7 +201,14 @@ void IndexBenchRow(const char* name, const std::vector<IndexBenchRun>& runs, dou
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int entities = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  int entities = 1000000;
+  bool dxf = true;
+  std::string other;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-dxf") dxf = false;
+    else if (std::string(argv[i]) == "--open" && i + 1 < argc) other = argv[++i];
+    else if (argv[i][0] != '-') entities = std::atoi(argv[i]);
+  }
   cw::TempDir dir;
   if (!dir.Create("indexbench")) return 1;
   const std::string path = (dir.Path() / "plan.tvd").string();
@@ -173,13 +231,54 @@ int main(int argc, char** argv) {
   IndexBenchRow("lazy", lazy, payloadMb);
   IndexBenchRow("at open", atOpen, payloadMb);
   IndexBenchRow("beside", beside, payloadMb);
-  if (entities != 1000000) return 0;
   const double mb = IndexBenchMed(beside, &IndexBenchRun::indexMb);
-  std::printf(
+  if (entities == 1000000)
+    std::printf(
       "GOAL-ROW|index-first-pick-1m|first pick %.1f ms wall after the first frame (index built "
       "beside it; open %.0f ms wall, was %.0f ms with the index built in it); index %.3f x "
       "payload\n",
       IndexBenchMed(beside, &IndexBenchRun::pickWall), IndexBenchMed(beside, &IndexBenchRun::openWall),
       IndexBenchMed(atOpen, &IndexBenchRun::openWall), payloadMb > 0 ? mb / payloadMb : 0.0);
+  if (!dxf) return 0;
+
+  const std::string dxfPath = other.empty() ? IndexBenchDxfFile(dir.Path()) : other;
+  if (dxfPath.empty()) {
+    std::printf("no DXF drawing (dxf_bench_gen.py needs python3-ezdxf)\n");
+    return 1;
+  }
+  std::vector<IndexBenchRun> opens;
+  for (int rep = 0; rep < 5; ++rep) opens.push_back(IndexBenchDxf(dxfPath, app));
+  std::printf("%s; medians of 5 (ms)\n", dxfPath.c_str());
+  std::printf("%-9s %9s %9s %10s %10s %10s %10s %9s %12s\n", "dxf", "open_wall", "open_cpu",
+              "frame_wall", "frame_cpu", "pick1_wall", "pick1_cpu", "index_MB",
+              "after_frame_cpu");
+  auto med = [&](double IndexBenchRun::* f) { return IndexBenchMed(opens, f); };
+  std::printf("%-9s %9.1f %9.1f %10.1f %10.1f %10.2f %10.2f %9.2f %12.1f\n", "open",
+              med(&IndexBenchRun::openWall), med(&IndexBenchRun::openCpu),
+              med(&IndexBenchRun::frameWall), med(&IndexBenchRun::frameCpu),
+              med(&IndexBenchRun::pickWall), med(&IndexBenchRun::pickCpu),
+              med(&IndexBenchRun::indexMb), med(&IndexBenchRun::afterFrameCpu));
+  // The build of the whole index of the drawing, on one thread, again and
+  // again on the same document.
+  {
+    tv::CDrawDoc doc;
+    if (!tv::OpenDocument(doc, dxfPath, app)) return 1;
+    std::vector<double> builds;
+    for (int rep = 0; rep < 5; ++rep) {
+      tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(doc);
+      index.InvalidateAll();
+      const IndexBenchClock c;
+      index.Prepare(doc);
+      builds.push_back(c.Ms().second);
+    }
+    std::printf("index build of the DXF drawing, one thread: %.1f ms CPU (median of 5)\n",
+                IndexBenchMedian(builds));
+  }
+  if (!other.empty()) return 0;
+  std::printf(
+      "GOAL-ROW|dxf-1m-first-pick|first pick %.2f ms wall after the first frame; open %.2f s "
+      "CPU, %.2f s wall; index work after the first frame %.0f ms CPU\n",
+      med(&IndexBenchRun::pickWall), med(&IndexBenchRun::openCpu) / 1000.0,
+      med(&IndexBenchRun::openWall) / 1000.0, med(&IndexBenchRun::afterFrameCpu));
   return 0;
 }

@@ -405,10 +405,18 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
   if (status) status->clear();
   if (!OpenDocument(doc, path, app)) return false;
   RecomputeStoredTextWidths(doc);
-  // The spatial index of picking and snapping is laid out beside the first
-  // frame, on a worker thread: the open does not wait for it, and the first
-  // pick or snap (or edit) waits only for what is left of it.
-  if (app.prepareIndex) FigSpatialIndex::Of(doc).PrepareInBackground(doc);
+  // The spatial index of picking and snapping.  A native drawing is read
+  // in about the time its index takes: the index is laid out beside the
+  // first frame, on worker threads, and the first pick or snap (or edit)
+  // waits only for what is left of it.  A drawing of another format took
+  // many times that to read: its index is laid out here, on the same two
+  // workers, so that the open ends with it whole and no pick waits.
+  if (app.prepareIndex) {
+    FigSpatialIndex& index = FigSpatialIndex::Of(doc);
+    index.PrepareInBackground(doc);
+    const std::string type = FileTypeOf(path);
+    if (type != "tvd" && type != "tvb") index.Wait();
+  }
   DocFileInfo& f = doc.m_File;
   std::string title = f.fileName;
   const std::string text = OpenStatusText(title, f.fileSize, app.statusSuffix);

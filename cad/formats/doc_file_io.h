@@ -68,9 +68,10 @@ struct DocFileApp {
   bool renewAfterFailedOpen = false;
   // Open also applies "[color&layer]" of the default template.
   bool applyColorLayer = false;
-  // The open lays the spatial index of picking and snapping out on a
-  // worker thread while the drawing is first drawn; off where nobody picks
-  // (an instance that opens a drawing only to convert it).
+  // The open lays the spatial index of picking and snapping out on worker
+  // threads, while a native drawing is first drawn and, for a drawing of
+  // another format, before the open returns; off where nobody picks (an
+  // instance that opens a drawing only to convert it).
   bool prepareIndex = true;
 
   // "Papers" "Save" and "Papers" "Backup".

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -273,6 +274,32 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
   return bb.Done();
 }
 
+// Calls f(i, box) for the records 0 .. n-1 of a kind, in order: the boxes
+// of the lines and circles (the largest stores) are made in the loop
+// itself, as BoxOf makes them; the others' by BoxOf.
+template <class F>
+void ForEachBox(const CDrawDoc& d, int slot, int n, F&& f) {
+  switch (kKindBits[slot]) {
+    case FIG_LINE:
+      for (int i = 0; i < n; ++i) {
+        BoxBuilder bb;
+        bb.Add(d.m_Lines[i].line);
+        f(i, bb.Done());
+      }
+      return;
+    case FIG_CIRCLE:
+      for (int i = 0; i < n; ++i) {
+        BoxBuilder bb;
+        bb.AddCircle(d.m_Circles[i].circ);
+        f(i, bb.Done());
+      }
+      return;
+    default:
+      for (int i = 0; i < n; ++i) f(i, BoxOf(d, slot, i));
+      return;
+  }
+}
+
 // The float next to f (not NaN) towards minus infinity (down) or plus
 // infinity, the one std::nextafter gives, made without the library call:
 // the build takes it for most boxes, each time it makes them.
@@ -387,6 +414,12 @@ void FigSpatialIndex::Wait() const {
     if (t.joinable()) t.join();
 }
 
+bool FigSpatialIndex::Busy() const {
+  for (const std::thread& t : m_workers)
+    if (t.joinable()) return true;
+  return false;
+}
+
 void FigSpatialIndex::InvalidateAll() {
   Wait();
   for (Kind& k : m_kinds) k.dirty = true;
@@ -481,12 +514,20 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // edge cell; the shape only spreads the records over the cells).  The
   // grid covers the boxes' centres: a few very large boxes do not stretch
   // it (they cover many cells and are checked by their boxes).
+  // The sample also gives the cell its least size: the median of the
+  // boxes' larger sides.  Cells much smaller than the records list each
+  // record in many cells (or beside the grid, checked by every query),
+  // which costs more to build and to hold than it saves the queries: where
+  // the records are long beside their spacing (the lines of a dense
+  // plan), a query meets about as many boxes whatever the cells.
   double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
   int sampled = 0, placed = 0;
+  std::vector<double> sides;
   auto sample = [&](int stride) {
     x0 = y0 = kInf;
     x1 = y1 = -kInf;
     sampled = placed = 0;
+    sides.clear();
     for (int i = 0; i < n; i += stride) {
       ++sampled;
       const Box b = FromFloat(ToFloat(BoxOf(doc, slot, i)));
@@ -496,12 +537,21 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       y0 = std::min(y0, my);
       x1 = std::max(x1, mx);
       y1 = std::max(y1, my);
+      sides.push_back(std::max(b.x1 - b.x0, b.y1 - b.y0));
       ++placed;
     }
   };
   constexpr int kShapeSample = 1 << 16;
+  sides.reserve(static_cast<std::size_t>(std::min(n, 2 * kShapeSample + 1)));
   sample(n > 2 * kShapeSample ? n / kShapeSample : 1);
   if (placed == 0 && sampled < n) sample(1);
+  double medianSide = 0;
+  if (!sides.empty()) {
+    const auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
+    std::nth_element(sides.begin(), mid, sides.end());
+    medianSide = *mid;
+  }
+  sides = std::vector<double>();
   if (placed == 0) {
     // No grid: only the boxes that are not finite, checked by their boxes.
     for (int i = 0; i < n; ++i) {
@@ -527,20 +577,25 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     *cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
     return static_cast<long long>(*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= kMaxCellsPerBox;
   };
-  // Then the count per cell, and the one cell of each small box (a record
-  // listed in several cells has its box made once more when it is filled
-  // in; kHomeNone: in no cell).  When more than a few centres lie beyond
+  // Then the count per cell, and the cells of each record, packed (first
+  // and last column and row, 16 bits each; kHomeNone: in no cell), so that
+  // the fill makes no box again.  When more than a few centres lie beyond
   // those of the sample (which would crowd the edge cells), the grid is
   // shaped by all of them and the count made again.
-  constexpr std::int32_t kHomeNone = -1, kHomeMany = -2;
-  std::vector<std::int32_t> home(static_cast<std::size_t>(n));
+  constexpr std::uint64_t kHomeNone = ~std::uint64_t{0};
+  auto pack = [](int cx0, int cx1, int cy0, int cy1) {
+    return static_cast<std::uint64_t>(cx0) | static_cast<std::uint64_t>(cx1) << 16 |
+           static_cast<std::uint64_t>(cy0) << 32 | static_cast<std::uint64_t>(cy1) << 48;
+  };
+  // (Every entry is written by the count before the fill reads it.)
+  const std::unique_ptr<std::uint64_t[]> home(new std::uint64_t[static_cast<std::size_t>(n)]);
   std::size_t ncells = 0;
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
     const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
     // About three records per cell, at most 4 M cells.
     const double cells = std::clamp(share * n / 3.0, 1.0, 4.0e6);
-    k.cell = std::sqrt(w * h / cells);
+    k.cell = std::max(std::sqrt(w * h / cells), medianSide);
     if (!(k.cell > 0) || !std::isfinite(k.cell)) k.cell = std::max(w, h);
     k.nx = static_cast<int>(std::clamp(std::ceil(w / k.cell), 1.0, 4096.0));
     k.ny = static_cast<int>(std::clamp(std::ceil(h / k.cell), 1.0, 4096.0));
@@ -554,9 +609,10 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;
     double mx0 = kInf, my0 = kInf, mx1 = -kInf, my1 = -kInf;
     int all = 0, outside = 0;  // finite boxes; their centres beyond those the grid was shaped by
-    for (int i = 0; i < n; ++i) {
-      const FloatBox f = ToFloat(BoxOf(doc, slot, i));
-      const Box b = FromFloat(f);
+    // The grid lists the records by their own boxes (a small box's centre
+    // lies within half a cell of every point of it, in any precision);
+    // only the boxes kept beside the grid are made single precision.
+    ForEachBox(doc, slot, n, [&](int i, const Box& b) {
       if (!IsEmpty(b) && IsFinite(b)) {
         ex0 = std::min(ex0, b.x0);
         ey0 = std::min(ey0, b.y0);
@@ -573,19 +629,17 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       int cx0, cx1, cy0, cy1;
       if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
         home[static_cast<std::size_t>(i)] = kHomeNone;
-        if (!IsEmpty(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
-        continue;
+        if (IsEmpty(b)) return;
+        const FloatBox f = ToFloat(b);
+        k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+        return;
       }
       const std::size_t nx = static_cast<std::size_t>(k.nx);
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
-      home[static_cast<std::size_t>(i)] =
-          cx0 == cx1 && cy0 == cy1
-              ? static_cast<std::int32_t>(static_cast<std::size_t>(cy0) * nx +
-                                          static_cast<std::size_t>(cx0))
-              : kHomeMany;
-    }
+      home[static_cast<std::size_t>(i)] = pack(cx0, cx1, cy0, cy1);
+    });
     k.ex0 = ex0;
     k.ey0 = ey0;
     k.ex1 = ex1;
@@ -603,14 +657,10 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // cell's write position, ending at the start of the next cell; moved
   // back by one cell afterwards.
   for (int i = 0; i < n; ++i) {
-    const std::int32_t at = home[static_cast<std::size_t>(i)];
-    if (at >= 0) {
-      k.items[static_cast<std::size_t>(k.offsets[static_cast<std::size_t>(at)]++)] = i;
-      continue;
-    }
+    const std::uint64_t at = home[static_cast<std::size_t>(i)];
     if (at == kHomeNone) continue;
-    int cx0, cx1, cy0, cy1;
-    if (!cellsOf(FromFloat(ToFloat(BoxOf(doc, slot, i))), &cx0, &cx1, &cy0, &cy1)) continue;
+    const int cx0 = static_cast<int>(at & 0xFFFF), cx1 = static_cast<int>(at >> 16 & 0xFFFF);
+    const int cy0 = static_cast<int>(at >> 32 & 0xFFFF), cy1 = static_cast<int>(at >> 48);
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +

@@ -81,6 +81,9 @@ class FigSpatialIndex {
   // Waits for the build PrepareInBackground started (nothing when none
   // runs).  Not to be called from the build itself.
   void Wait() const;
+  // Whether a build PrepareInBackground started has not been waited for
+  // yet (it may have ended); does not wait.
+  bool Busy() const;
 
   // Off: every query answers false (the stores are walked).  The smallest
   // store searched through the index (kFigIndexMinCount unless set).

@@ -14,6 +14,7 @@
 
 #include "cad/formats/auto_save.h"
 #include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_types.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/fig_index.h"
@@ -22,6 +23,7 @@
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/platform/fifo_guard.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -631,6 +633,75 @@ TEST_F(DocFileIo, OpenedDrawingHasItsSpatialIndexReady) {
   EXPECT_EQ(index.Builds(FIG_TEXT), 1);
   ASSERT_TRUE(index.Candidates(doc, FIG_LINE, tagBPOINT{1000, 5}, 1, &cand));
   EXPECT_TRUE(std::binary_search(cand.begin(), cand.end(), added));
+}
+
+// A drawing of another format, read by its reader through the open the
+// frame uses, comes with its spatial index whole when the open returns: no
+// build is left running beside the first frame for the first pick to wait
+// for, every kind large enough is built once, and the candidates hold every
+// record near a point, judged by the records as they were stored (the
+// readers may move the drawing onto its paper).  The drawings: one written
+// by the DXF, SXF and JW_CAD writers, and a Jw_cad drawing of a test file's
+// records repeated.
+TEST_F(DocFileIo, ImportedDrawingHasItsSpatialIndexWholeWhenTheOpenEnds) {
+  CDrawDoc source;
+  for (int i = 0; i < 3000; ++i) {
+    tagFIGLINE l;
+    source.FillFigHead(&l.head);
+    l.line = {{(i % 60) * 7.0, (i / 60) * 5.0}, {(i % 60) * 7.0 + 4, (i / 60) * 5.0 + 3}};
+    source.AppendLine(&l);
+  }
+  for (int i = 0; i < 1500; ++i) {
+    tagFIGCIRC c;
+    source.FillFigHead(&c.head);
+    c.circ.cx = (i % 50) * 9.0;
+    c.circ.cy = -50.0 - (i / 50) * 6.0;
+    c.circ.r = 2;
+    c.circ.start = 0;
+    c.circ.sweep = 360;
+    source.AppendCircle(&c);
+  }
+  const std::string jww = P("repeat.jww");
+  int status = -1;
+  cw::test::RunProgram({CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/cad/formats/jww_gen.py",
+                        "repeat", std::string(CW_TESTDATA_DIR) + "/jww/Test7.jww", "6000", jww},
+                       &status);
+  ASSERT_EQ(status, 0);
+  for (const char* type : {"dxf", "sfc", "jwc", "jww"}) {
+    SCOPED_TRACE(type);
+    std::string path = jww;
+    if (std::string(type) != "jww") {
+      const tv::FileTypeEntry* entry = tv::FileTypes().FindByExtension(type);
+      ASSERT_TRUE(entry && entry->write);
+      path = P(std::string("plan.") + type);
+      ASSERT_TRUE(entry->write(source, path, app));
+    }
+    CDrawDoc doc;
+    ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app, nullptr));
+    ASSERT_GE(doc.m_Lines.Count(), tv::kFigIndexMinCount);
+    ASSERT_TRUE(doc.m_pFigIndex);
+    EXPECT_FALSE(doc.m_pFigIndex->Busy()) << "a build still runs after the open";
+    tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(doc);
+    const bool circles = doc.m_Circles.Count() >= tv::kFigIndexMinCount;
+    EXPECT_EQ(index.Builds(FIG_LINE), 1);
+    EXPECT_EQ(index.Builds(FIG_CIRCLE), circles ? 1 : 0);
+    std::vector<int> cand;
+    for (int i = 0; i < doc.m_Lines.Count(); i += 7) {
+      const tagBLINE& l = doc.m_Lines[i].line;
+      const tagBPOINT mid{(l.p1.x + l.p2.x) / 2, (l.p1.y + l.p2.y) / 2};
+      ASSERT_TRUE(index.Candidates(doc, FIG_LINE, mid, 0.01, &cand));
+      EXPECT_TRUE(std::binary_search(cand.begin(), cand.end(), i)) << "line " << i;
+    }
+    for (int i = 0; circles && i < doc.m_Circles.Count(); i += 5) {
+      const tagBCIRC& c = doc.m_Circles[i].circ;
+      ASSERT_TRUE(index.Candidates(doc, FIG_CIRCLE, tagBPOINT{c.cx + c.r, c.cy}, 0.01, &cand));
+      EXPECT_TRUE(std::binary_search(cand.begin(), cand.end(), i)) << "circle " << i;
+    }
+    // The queries found everything built: nothing was built again.
+    EXPECT_EQ(index.Builds(FIG_LINE), 1);
+    EXPECT_EQ(index.Builds(FIG_CIRCLE), circles ? 1 : 0);
+    EXPECT_EQ(index.Pending(FIG_LINE), 0);
+  }
 }
 
 // An open that nobody will pick in (a hidden instance converting a

@@ -19,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/pick.h"
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_types.h"
 #include "cad/formats/older_layout.h"
+#include "cad/model/fig_index.h"
 #include "launcher/peer_link.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
@@ -423,6 +427,50 @@ TEST(FileMenu, AnSxfVersionThreeDrawingOpensWithItsNote) {
   ASSERT_TRUE(f->Files()->OpenAsUntitled(sfc.string(), "fetched.sfc"));
   EXPECT_EQ(s->GetPaneWidth(1), 0);
   EXPECT_EQ(f->windowTitle(), QStringLiteral("fetched.sfc - Tevara7"));
+}
+
+// A DXF drawing opened through the program's open comes with its spatial
+// index whole: no build is left running beside the first frame, and a pick
+// on a line after the first frame finds that line without building the
+// index again.
+TEST(FileMenu, ADxfDrawingOpensWithItsSpatialIndexWhole) {
+  const auto home = FreshFolder("file-menu-dxf-index");
+  const std::filesystem::path dxf = home / "plan.dxf";
+  {
+    CDrawDoc source;
+    for (int i = 0; i < 3000; ++i) {
+      tagFIGLINE l;
+      source.FillFigHead(&l.head);
+      l.line = {{(i % 60) * 7.0, (i / 60) * 5.0}, {(i % 60) * 7.0 + 4, (i / 60) * 5.0 + 3}};
+      source.AppendLine(&l);
+    }
+    DocFileApp io;
+    const FileTypeEntry* entry = FileTypes().FindByExtension("dxf");
+    ASSERT_TRUE(entry && entry->write);
+    ASSERT_TRUE(entry->write(source, dxf, io));
+  }
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Session().doc;
+  ASSERT_TRUE(f->Files()->OpenDocumentFile(dxf.string()));
+  ASSERT_EQ(doc.m_Lines.Count(), 3000);
+  ASSERT_TRUE(doc.m_pFigIndex);
+  EXPECT_FALSE(doc.m_pFigIndex->Busy()) << "a build still runs after the open";
+  QCoreApplication::processEvents();  // the first frame
+  EXPECT_EQ(FigSpatialIndex::Of(doc).Builds(FIG_LINE), 1);
+  for (const int at : {0, 1234, 2999}) {
+    const tagBLINE l = doc.m_Lines[at].line;
+    PickQuery q;
+    q.doc = &doc;
+    q.pt = {(l.p1.x + l.p2.x) / 2, (l.p1.y + l.p2.y) / 2};
+    q.radius = 0.01;
+    PickCycle cycle;
+    int kind = 0;
+    EXPECT_EQ(PickEntityIn(cycle, q, FIG_LINE, &kind), at);
+  }
+  EXPECT_EQ(FigSpatialIndex::Of(doc).Builds(FIG_LINE), 1);
 }
 
 }  // namespace
