@@ -85,7 +85,7 @@ class NativeRecordIo::Image {
   const std::uint8_t* m_p;
 };
 
-const std::uint8_t* NativeRecordIo::LoadImage(std::size_t n) {
+inline const std::uint8_t* NativeRecordIo::LoadImage(std::size_t n) {
   return m_ar.IsLoading() ? m_ar.ReadSpan(n) : nullptr;
 }
 
