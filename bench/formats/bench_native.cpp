@@ -312,7 +312,7 @@ constexpr int kGoalRuns = 7;
 int GoalRows(const char* fileArg) {
   const std::string file = fileArg ? std::string(fileArg) : SizedFile(1000000).string();
   const double payload = static_cast<double>(PayloadBytes(file)) / (1024.0 * 1024.0);
-  std::vector<double> cpu, wall, load, rss, peak, rssIndex, peakIndex;
+  std::vector<double> cpu, wall, load, rss, peak, rssIndex, peakIndex, program;
   for (int rep = 0; rep < kGoalRuns; ++rep) {
     std::string out;
     struct rusage ru {};
@@ -330,6 +330,7 @@ int GoalRows(const char* fileArg) {
     std::size_t bytes = 0;
     std::sscanf(out.c_str(), "%ld %ld %ld %zu", &base, &r, &h, &bytes);
     rssIndex.push_back(Mb(r - base));
+    program.push_back(Mb(base));
     peakIndex.push_back(Mb(h));
   }
   const double x = payload > 0 ? 1 / payload : 0;
@@ -340,9 +341,10 @@ int GoalRows(const char* fileArg) {
       MedianOf(wall) / 1e3, MedianOf(load));
   std::printf(
       "GOAL-ROW|memory-1m|%.2f x payload resident, %.2f x peak; with the index %.2f x resident, "
-      "%.2f x peak (payload %.1f MB; peak of the whole process)\n",
+      "%.2f x peak (payload %.1f MB; peak of the whole process, the program before the open "
+      "%.2f x of it)\n",
       MedianOf(rss) * x, MedianOf(peak) * x, MedianOf(rssIndex) * x, MedianOf(peakIndex) * x,
-      payload);
+      payload, MedianOf(program) * x);
   return 0;
 }
 
