@@ -142,6 +142,19 @@ class CArchive {
   void Write(const void* data, std::size_t size);
   // Reads exactly size bytes (endOfFile when fewer are left).
   void Read(void* data, std::size_t size);
+  // Loading: the next n bytes in one piece, consumed; the pointer stays
+  // valid until the next read.  Null, with nothing consumed, when fewer
+  // than n bytes are left or the archive stores.  For decoders of
+  // fixed-size images (n well below the chunk size).
+  const std::uint8_t* ReadSpan(std::size_t n) {
+    if (size_ - pos_ < n) {
+      if (!IsLoading() || n > BytesLeft()) return nullptr;
+      Fill(n);
+    }
+    const std::uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+  }
   // Reads up to size bytes and returns how many were read.
   std::size_t ReadSome(void* data, std::size_t size);
   // Skips exactly size bytes.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <vector>
 
 namespace cw {
@@ -41,10 +42,14 @@ class LargeBlockScope {
   }
 };
 
-// Asks for huge pages over the whole pages inside [data, data + bytes)
-// when bytes is at least kLargeBlockBytes; a refusal changes nothing.
-inline void AdviseLargeBlock(void* data, std::size_t bytes) noexcept {
-  if (!data || bytes < kLargeBlockBytes) return;
+// The size of a huge page of the system (x86-64 and most others).
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// Asks for huge pages over the whole pages inside [data, data + bytes),
+// whatever its size; a refusal changes nothing.  The system takes a huge
+// page only where one lies wholly inside the range.
+inline void AdviseHugePages(void* data, std::size_t bytes) noexcept {
+  if (!data || bytes == 0) return;
 #ifdef MADV_HUGEPAGE
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
@@ -52,6 +57,27 @@ inline void AdviseLargeBlock(void* data, std::size_t bytes) noexcept {
   const std::uintptr_t last = (begin + bytes) & ~(page - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
+}
+
+// As AdviseHugePages when bytes is at least kLargeBlockBytes.
+inline void AdviseLargeBlock(void* data, std::size_t bytes) noexcept {
+  if (bytes >= kLargeBlockBytes) AdviseHugePages(data, bytes);
+}
+
+// A block of `bytes` for records.  One of a huge page or more starts on a
+// huge-page boundary, so that every whole huge page of the part marked
+// with AdviseHugePages can come as one (a block at an arbitrary address
+// loses up to a huge page's worth at either end to small pages).  Free it
+// with FreeRecordBlock and the same size.  Memory exhaustion throws
+// std::bad_alloc.
+inline void* AllocateRecordBlock(std::size_t bytes) {
+  if (bytes >= kHugePageBytes) return ::operator new(bytes, std::align_val_t{kHugePageBytes});
+  return ::operator new(bytes);
+}
+
+inline void FreeRecordBlock(void* block, std::size_t bytes) noexcept {
+  if (bytes >= kHugePageBytes) ::operator delete(block, std::align_val_t{kHugePageBytes});
+  else ::operator delete(block);
 }
 
 // Gives v room for at least n elements.  When that takes a block of at

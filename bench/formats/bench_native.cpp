@@ -302,15 +302,18 @@ double MedianOf(std::vector<double> v) {
 }
 
 // The table rows of the benchmark script for a 1 M drawing (FILE, or the
-// mixed drawing of a million entities): the open in a new process (medians
-// of 5, the whole process's CPU and wall time), and the memory the opened
-// document adds (resident) and the whole process's peak, without and with
-// the index, as shares of the payload.
+// mixed drawing of a million entities): the open in a new process (the
+// median and the worst of kGoalRuns, the whole process's CPU and wall
+// time: the goal holds for every run), and the memory the opened document
+// adds (resident) and the whole process's peak, without and with the
+// index, as shares of the payload (medians).
+constexpr int kGoalRuns = 7;
+
 int GoalRows(const char* fileArg) {
   const std::string file = fileArg ? std::string(fileArg) : SizedFile(1000000).string();
   const double payload = static_cast<double>(PayloadBytes(file)) / (1024.0 * 1024.0);
-  std::vector<double> cpu, wall, load, rss, peak, rssIndex, peakIndex;
-  for (int rep = 0; rep < 5; ++rep) {
+  std::vector<double> cpu, wall, load, rss, peak, rssIndex, peakIndex, program;
+  for (int rep = 0; rep < kGoalRuns; ++rep) {
     std::string out;
     struct rusage ru {};
     double ms = 0;
@@ -327,16 +330,21 @@ int GoalRows(const char* fileArg) {
     std::size_t bytes = 0;
     std::sscanf(out.c_str(), "%ld %ld %ld %zu", &base, &r, &h, &bytes);
     rssIndex.push_back(Mb(r - base));
+    program.push_back(Mb(base));
     peakIndex.push_back(Mb(h));
   }
   const double x = payload > 0 ? 1 / payload : 0;
-  std::printf("GOAL-ROW|tvd-open-1m|%.2f s CPU, %.2f s wall (new process; the read %.0f ms)\n",
-              MedianOf(cpu) / 1e3, MedianOf(wall) / 1e3, MedianOf(load));
+  std::printf(
+      "GOAL-ROW|tvd-open-1m|%.2f s CPU (worst %.2f s CPU of %d), %.2f s wall (new process; the "
+      "read %.0f ms)\n",
+      MedianOf(cpu) / 1e3, *std::max_element(cpu.begin(), cpu.end()) / 1e3, kGoalRuns,
+      MedianOf(wall) / 1e3, MedianOf(load));
   std::printf(
       "GOAL-ROW|memory-1m|%.2f x payload resident, %.2f x peak; with the index %.2f x resident, "
-      "%.2f x peak (payload %.1f MB; peak of the whole process)\n",
+      "%.2f x peak (payload %.1f MB; peak of the whole process, the program before the open "
+      "%.2f x of it)\n",
       MedianOf(rss) * x, MedianOf(peak) * x, MedianOf(rssIndex) * x, MedianOf(peakIndex) * x,
-      payload);
+      payload, MedianOf(program) * x);
   return 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include "cad/formats/native_format.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -664,8 +666,9 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
   return r;
 }
 
-NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& fresh,
-                                   NativeIo& io) {
+namespace {
+
+NativeFileResult LoadNative(const std::filesystem::path& path, CDrawDoc& fresh, NativeIo& io) {
   const std::string file = path.string();
   cw::StorageError err;
   cw::CompoundStorage root = cw::OpenCompoundFile(path, &err);
@@ -727,6 +730,23 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
   if (io.app) *io.app = app;
   if (io.summary) *io.summary = *summary;
   r.ok = true;
+  return r;
+}
+
+// Files from this size on leave holes worth handing back in the heap.
+constexpr std::uintmax_t kLargeNativeFile = std::uintmax_t{16} << 20;
+
+}  // namespace
+
+NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& fresh,
+                                   NativeIo& io) {
+  NativeFileResult r = LoadNative(path, fresh, io);
+  // The reading's tables and buffers (the compound file's allocation
+  // tables, the chunks of the archive) are freed between the records of a
+  // large drawing, where the heap keeps them resident: their pages go back
+  // to the system.
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) >= kLargeNativeFile && !ec) ::malloc_trim(0);
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include "cad/formats/native_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -40,6 +41,53 @@ std::string PartNameFromPath(std::string_view path) {
 }
 
 }  // namespace
+
+// ---- record images read whole ---------------------------------------------------
+
+class NativeRecordIo::Image {
+ public:
+  Image(NativeRecordIo& io, const std::uint8_t* p) : m_io(io), m_p(p) {}
+  std::uint8_t U8() { return *m_p++; }
+  std::int32_t I32() { return static_cast<std::int32_t>(Le<std::uint32_t>()); }
+  // A real: NaN and the infinities are damage, as in F64.
+  double F64() {
+    const std::uint64_t bits = Le<std::uint64_t>();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return m_io.Finite(v);
+  }
+  void PointXY(tagBPOINT* p) {
+    p->x = F64();
+    p->y = F64();
+  }
+  void Circ(tagBCIRC* c) {
+    c->cx = F64();
+    c->cy = F64();
+    c->r = F64();
+    c->start = F64();
+    c->sweep = F64();
+  }
+
+ private:
+  template <class U>
+  U Le() {
+    U v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, m_p, sizeof v);
+    } else {
+      for (std::size_t i = 0; i < sizeof v; ++i) v |= static_cast<U>(m_p[i]) << (8 * i);
+    }
+    m_p += sizeof v;
+    return v;
+  }
+
+  NativeRecordIo& m_io;
+  const std::uint8_t* m_p;
+};
+
+inline const std::uint8_t* NativeRecordIo::LoadImage(std::size_t n) {
+  return m_ar.IsLoading() ? m_ar.ReadSpan(n) : nullptr;
+}
 
 // ---- primitives --------------------------------------------------------------------
 
@@ -106,9 +154,15 @@ void NativeRecordIo::PointsOf(std::int32_t* count, Arr* points) {
   }
   const std::uint32_t n = m_ar.ReadInt32Count(16);
   points->resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    (*points)[i].x = Finite(m_ar.ReadDouble());
-    (*points)[i].y = Finite(m_ar.ReadDouble());
+  // The points in runs of images (the count was checked against the bytes
+  // left, so every run is there).
+  constexpr std::uint32_t kRun = 4096;
+  for (std::uint32_t i = 0; i < n;) {
+    const std::uint32_t run = std::min(n - i, kRun);
+    const std::uint8_t* image = LoadImage(std::size_t{16} * run);
+    if (!image) m_ar.ThrowError(cw::CArchiveException::endOfFile);
+    Image in(*this, image);
+    for (const std::uint32_t end = i + run; i < end; ++i) in.PointXY(&(*points)[i]);
   }
   *count = static_cast<std::int32_t>(n);
 }
@@ -156,14 +210,28 @@ void NativeRecordIo::HeadA(tagFIGHEAD* head) {
   head->color = m_ar.ReadU8();
 }
 
-void NativeRecordIo::ReadHeadRefs(tagFIGHEADS* head) {
+void NativeRecordIo::HeadA(Image& in, tagFIGHEAD* head) {
+  const std::int32_t subfig = in.I32();
+  HeadRefs(subfig, in.I32(), head);
+  head->layer = in.U8();
+  head->lineType = in.U8();
+  head->lineWidth = in.U8();
+  head->color = in.U8();
+}
+
+void NativeRecordIo::HeadRefs(std::int32_t subfig, std::int32_t link, tagFIGHEADS* head) {
   // An entity stored without a partial drawing (files whose entities were
   // left in a deleted one hold -1) is read into the sheet's.
-  head->subfig = std::max(CheckSubfig(m_ar.ReadI32()), 0);
-  const std::int32_t link = m_ar.ReadI32();
+  head->subfig = std::max(CheckSubfig(subfig), 0);
   if (link > m_nGroups || (link < 0 && (link == INT32_MIN || -link > m_nParts)))
     ThrowBadIndex(m_ar);
   head->link = link;
+}
+
+void NativeRecordIo::ReadHeadRefs(tagFIGHEADS* head) {
+  const std::int32_t subfig = m_ar.ReadI32();
+  if (subfig >= m_nSubfigs) ThrowBadIndex(m_ar);  // before the link is read, as always
+  HeadRefs(subfig, m_ar.ReadI32(), head);
 }
 
 void NativeRecordIo::HeadB(tagFIGHEADS* head) {
@@ -177,6 +245,13 @@ void NativeRecordIo::HeadB(tagFIGHEADS* head) {
   ReadHeadRefs(head);
   head->layer = m_ar.ReadU8();
   head->color = m_ar.ReadU8();
+}
+
+void NativeRecordIo::HeadB(Image& in, tagFIGHEADS* head) {
+  const std::int32_t subfig = in.I32();
+  HeadRefs(subfig, in.I32(), head);
+  head->layer = in.U8();
+  head->color = in.U8();
 }
 
 void NativeRecordIo::TextPart(tagTEXTATTR* attr) {
@@ -284,21 +359,47 @@ void NativeRecordIo::TextFormat(tagTEXTFORMAT* rec) {
 // ---- entities ---------------------------------------------------------------------------------
 
 void NativeRecordIo::Line(tagFIGLINE* rec) {
+  if (const std::uint8_t* image = LoadImage(NATIVE_LINE_SIZE)) {
+    Image in(*this, image);
+    HeadA(in, &rec->head);
+    in.PointXY(&rec->line.p1);
+    in.PointXY(&rec->line.p2);
+    return;
+  }
   HeadA(&rec->head);
   LineXY(&rec->line);
 }
 
 void NativeRecordIo::Polyline(tagFIGPOLY* rec) {
-  HeadA(&rec->head);
+  if (const std::uint8_t* image = LoadImage(NATIVE_HEAD_A_SIZE)) {
+    Image in(*this, image);
+    HeadA(in, &rec->head);
+  } else {
+    HeadA(&rec->head);
+  }
   Points(&rec->nPoints, &rec->points);
 }
 
 void NativeRecordIo::Circle(tagFIGCIRC* rec) {
+  if (const std::uint8_t* image = LoadImage(NATIVE_CIRCLE_SIZE)) {
+    Image in(*this, image);
+    HeadA(in, &rec->head);
+    in.Circ(&rec->circ);
+    return;
+  }
   HeadA(&rec->head);
   Circ(&rec->circ);
 }
 
 void NativeRecordIo::Ellipse(tagFIGELLIPSE* rec) {
+  if (const std::uint8_t* image = LoadImage(NATIVE_ELLIPSE_SIZE)) {
+    Image in(*this, image);
+    HeadA(in, &rec->head);
+    in.Circ(&rec->arc);
+    rec->ratio = in.F64();
+    rec->tilt = in.F64();
+    return;
+  }
   HeadA(&rec->head);
   Circ(&rec->arc);
   F64(&rec->ratio);
@@ -306,6 +407,15 @@ void NativeRecordIo::Ellipse(tagFIGELLIPSE* rec) {
 }
 
 void NativeRecordIo::Point(tagFIGMARK* rec) {
+  if (const std::uint8_t* image = LoadImage(NATIVE_POINT_SIZE)) {
+    Image in(*this, image);
+    HeadB(in, &rec->head);
+    in.PointXY(&rec->pos);
+    rec->kind = in.U8();
+    rec->size = in.F64();
+    rec->angle = in.F64();
+    return;
+  }
   HeadB(&rec->head);
   PointXY(&rec->pos);
   U8(&rec->kind);
@@ -314,6 +424,20 @@ void NativeRecordIo::Point(tagFIGMARK* rec) {
 }
 
 void NativeRecordIo::Text(tagFIGTEXT* rec) {
+  // The image before the string: head, four bytes and four reals.
+  if (const std::uint8_t* image = LoadImage(NATIVE_HEAD_B_SIZE + 4 + 32)) {
+    Image in(*this, image);
+    HeadB(in, &rec->head);
+    rec->attr.format = in.U8();
+    rec->attr.hAlign = in.U8();
+    rec->attr.vAlign = in.U8();
+    rec->attr.reserved = in.U8();
+    in.PointXY(&rec->attr.pos);
+    rec->attr.angle = in.F64();
+    rec->attr.lineSpacing = in.F64();
+    Str(&rec->attr.text);
+    return;
+  }
   HeadB(&rec->head);
   U8(&rec->attr.format);
   U8(&rec->attr.hAlign);
@@ -386,6 +510,20 @@ bool HatchNumbersInRange(const tagHATCHEDGE& e) {
 }
 
 void NativeRecordIo::Hatch(tagFIGHATCH* rec) {
+  if (const std::uint8_t* image = LoadImage(NATIVE_HATCH_SIZE)) {
+    Image in(*this, image);
+    HeadA(in, &rec->head);
+    rec->pattern = in.U8();
+    rec->refMode = in.U8();
+    in.PointXY(&rec->ref);
+    rec->param1 = in.F64();
+    rec->param2 = in.F64();
+    rec->angle = in.F64();
+    rec->firstEdge = in.I32();
+    rec->edgeCount = in.I32();
+    if (!HatchNumbersInRange(*rec)) ThrowBadIndex(m_ar);
+    return;
+  }
   HeadA(&rec->head);
   U8(&rec->pattern);
   U8(&rec->refMode);
@@ -416,6 +554,15 @@ void NativeRecordIo::Hatch(tagFIGHATCH* rec) {
 }
 
 void NativeRecordIo::HatchEdge(tagHATCHEDGE* rec) {
+  if (const std::uint8_t* image = LoadImage(NATIVE_HATCHEDGE_SIZE)) {
+    Image in(*this, image);
+    rec->kind = in.U8();
+    rec->edge = in.U8();
+    rec->x = in.F64();
+    rec->y = in.F64();
+    if (!HatchNumbersInRange(*rec)) ThrowBadIndex(m_ar);
+    return;
+  }
   U8(&rec->kind);
   U8(&rec->edge);
   F64(&rec->x);

@@ -79,6 +79,17 @@ class NativeRecordIo {
   std::int32_t CheckSubfig(std::int32_t subfig);
 
  private:
+  // A record image taken whole from a loading archive: its fields are read
+  // in their order with the checks of the field-by-field reading, without
+  // a bounds check for each.
+  class Image;
+  // The next n bytes of a loading archive as one image, or null when
+  // storing or when fewer are left (the fields are then read one by one,
+  // so that a file cut short inside a record fails as it always did).
+  const std::uint8_t* LoadImage(std::size_t n);
+  void HeadA(Image& in, tagFIGHEAD* head);
+  void HeadB(Image& in, tagFIGHEADS* head);
+  void HeadRefs(std::int32_t subfig, std::int32_t link, tagFIGHEADS* head);
   void ReadHeadRefs(tagFIGHEADS* head);
   void DimCore(tagFIGDIMCORE* rec);
   void Points(std::int32_t* count, std::vector<tagBPOINT>* points);

@@ -1,5 +1,6 @@
 #include "cad/model/ellipse_points.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -94,6 +95,45 @@ void MakeOutline(const tagFIGELLIPSE* ellipse, bool preview, const EllipseChordS
   }
 }
 
+// The number of points MakeOutline makes for the record (not a preview)
+// when it is sure without making them, else 0.  It is n + 1 for n segments
+// unless a chord is dropped, and none is when every chord is clearly longer
+// than the coincidence tolerance: a chord spanning the parameter angle d
+// (at most 180 degrees) is at least 2 b sin(d / 2) long for the minor
+// semi-axis b (the ellipse is a circle stretched by a and b, then turned
+// and moved), and one of its coordinates differs by at least that over
+// the square root of 2.  The parameters are walked exactly as MakeOutline
+// walks them; the points themselves may be off by rounding, which a margin
+// far beyond it covers while the angles stay moderate (far ones lose the
+// precision of their radians, and the outline is made then).
+std::size_t SureOutlineCount(const tagFIGELLIPSE* ellipse) {
+  const EllipseFrame f = MajorFrame(ellipse);
+  const int n = SegmentCount(f, false);
+  const double step = (f.end - f.start) / n;
+  double least = HUGE_VAL, most = 0, previous = 0, running = f.start;
+  for (int i = 0; i <= n; ++i) {
+    const double t = i == n ? f.end : running;
+    if (i >= 1) {
+      const double gap = std::fabs(t - previous);
+      least = std::min(least, gap);
+      most = std::max(most, gap);
+    }
+    previous = t;
+    running += step;
+    if (step >= 0 ? running > f.end : running < f.end) running = f.end;
+  }
+  const double b = std::min(std::fabs(f.a), std::fabs(f.a * f.ratio));
+  const double reach = std::fabs(f.cx) + std::fabs(f.cy) + std::fabs(f.a) + 1.0;
+  const double margin = 1e-9 * reach;
+  constexpr double kModerateAngle = 1e5;
+  if (!(most <= 180.0) || !std::isfinite(reach) || !std::isfinite(f.tilt) ||
+      !(std::fabs(f.start) <= kModerateAngle) || !(std::fabs(f.end) <= kModerateAngle))
+    return 0;
+  const double shortest = 2.0 * b * std::sin(least / GEO_DEG_PER_RAD / 2.0);
+  if (!(shortest / std::sqrt(2.0) > GEO_TOL + 2.0 * margin)) return 0;
+  return static_cast<std::size_t>(n) + 1;
+}
+
 // ---- the cache of made outlines -----------------------------------------------------
 
 // What an outline is made from.
@@ -168,7 +208,9 @@ int SetEllipseOutlineOnDemand(tagFIGELLIPSE* ellipse) {
   ellipse->nPoints = 0;
   ellipse->outlineOnDemand = 0;
   try {
-    const std::size_t n = CachedOutline(*ellipse)->size();
+    // The count alone is kept: made only when it is not sure beforehand.
+    std::size_t n = SureOutlineCount(ellipse);
+    if (n == 0) n = CachedOutline(*ellipse)->size();
     if (n < 2) return -1;
     ellipse->nPoints = static_cast<std::int32_t>(n);
     ellipse->outlineOnDemand = 1;

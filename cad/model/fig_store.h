@@ -9,10 +9,10 @@
 // not per record.  The block size is fixed when the first block is made:
 // Reserve on an empty store sizes it from the count to come (a reader that
 // knows the count gets one block), otherwise blocks of about 16 kB.  Blocks
-// of several megabytes ask for the system's huge pages over the part the
-// reserved count will fill, never beyond it: a huge page is taken whole at
-// its first touch, so one past the last record would hold up to 2 MB that
-// no record uses.  Only the remove operations and the hatch draw-order
+// of a huge page or more start on a huge-page boundary and ask for the
+// system's huge pages over the part the reserved count will fill, never
+// beyond it: a huge page is taken whole at its first touch, so one past the
+// last record would hold up to 2 MB that no record uses.  Only the remove operations and the hatch draw-order
 // swaps move records.
 
 #include <algorithm>
@@ -227,6 +227,7 @@ class CFigStore {
     return std::countr_zero(std::bit_floor(per));
   }
   std::size_t Mask() const { return (std::size_t{1} << m_shift) - 1; }
+  std::size_t BlockBytes() const { return sizeof(T) << m_shift; }
 
   T& Slot(int index) {
     const auto i = static_cast<std::size_t>(index);
@@ -245,8 +246,9 @@ class CFigStore {
     const std::size_t block = i >> m_shift;
     if (block == m_blocks.size()) {
       if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.size() * 2 + 1);
-      T* room = std::allocator<T>().allocate(std::size_t{1} << m_shift);
-      cw::AdviseLargeBlock(room, sizeof(T) * ExpectedInBlock(block));
+      T* room = static_cast<T*>(cw::AllocateRecordBlock(BlockBytes()));
+      const std::size_t expected = sizeof(T) * ExpectedInBlock(block);
+      if (expected >= cw::kHugePageBytes) cw::AdviseHugePages(room, expected);
       m_blocks.push_back(room);
     }
     return m_blocks[block] + (i & Mask());
@@ -267,7 +269,7 @@ class CFigStore {
   void FreeSpareBlocks() {
     const std::size_t keep = (static_cast<std::size_t>(m_size) + Mask()) >> m_shift;
     while (m_blocks.size() > keep) {
-      std::allocator<T>().deallocate(m_blocks.back(), std::size_t{1} << m_shift);
+      cw::FreeRecordBlock(m_blocks.back(), BlockBytes());
       m_blocks.pop_back();
     }
   }

@@ -633,6 +633,43 @@ TEST(Archive, SourceFedArchiveReadsInChunks) {
   EXPECT_THROW(broken.ReadU8(), std::runtime_error);
 }
 
+// Images taken whole: a span reads the bytes the field-by-field reads
+// would, across chunk borders (also longer than a chunk), and is refused,
+// with nothing consumed, when fewer bytes are left or the archive stores.
+TEST(Archive, SpansReadWhatTheFieldsRead) {
+  Bytes seq(300);
+  for (std::size_t i = 0; i < seq.size(); ++i) seq[i] = static_cast<std::uint8_t>(i * 7);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{8}, std::size_t{64}, seq.size()}) {
+    SCOPED_TRACE(chunk);
+    CArchive fed(
+        seq.size(),
+        [&, at = std::size_t{0}](std::uint8_t* dst, std::size_t n) mutable {
+          std::memcpy(dst, seq.data() + at, n);
+          at += n;
+        },
+        {}, chunk);
+    CArchive whole(seq.data(), seq.size());
+    std::size_t at = 0;
+    for (const std::size_t n : {std::size_t{3}, std::size_t{44}, std::size_t{0}, std::size_t{90},
+                                std::size_t{13}, std::size_t{140}}) {
+      for (CArchive* ar : {&fed, &whole}) {
+        const std::uint8_t* p = ar->ReadSpan(n);
+        ASSERT_TRUE(p != nullptr || n == 0) << n;
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(p[i], seq[at + i]) << n << " " << i;
+      }
+      at += n;
+    }
+    for (CArchive* ar : {&fed, &whole}) {
+      EXPECT_EQ(ar->ReadSpan(ar->BytesLeft() + 1), nullptr);
+      EXPECT_EQ(ar->GetPosition(), at);
+      EXPECT_EQ(ar->ReadU8(), seq[at]);
+    }
+  }
+  CArchive storing;
+  storing.WriteU32(1);
+  EXPECT_EQ(storing.ReadSpan(1), nullptr);
+}
+
 // The header of a real Jw_cad drawing: magic, version and the memo string.
 TEST(Archive, ReadsTheStartOfARealJwwFile) {
   std::ifstream f(std::string(CW_TESTDATA_DIR) + "/jww/Test1.jww", std::ios::binary);

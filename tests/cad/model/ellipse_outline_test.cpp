@@ -3,6 +3,8 @@
 // holding its outline has.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "cad/model/draw_doc.h"
@@ -171,4 +173,55 @@ TEST(EllipseOutline, ReplacedAndUndone) {
   ASSERT_EQ(shifted.size(), original.size());
   for (std::size_t i = 0; i < shifted.size(); ++i)
     EXPECT_NEAR(shifted[i].x, original[i].x + 50, 1e-9);
+}
+
+// The count a record made on demand keeps is the count of the outline made
+// from its parameters, also where chords near the coincidence tolerance
+// are dropped: tiny and huge ellipses, thin ones, short, negative and
+// overlong sweeps, far starts and far centres.
+TEST(EllipseOutline, TheCountKeptIsTheCountOfTheOutline) {
+  const double radii[] = {1e-4, 3e-3, 0.01, 0.05, 0.2, 1, 4, 100, 1e4, 1e6};
+  const double ratios[] = {0.0, 1e-3, 0.02, 0.5, 1.0, 7.0, 1e3};
+  const double sweeps[] = {1e-7, 0.05, 10, 90, 359.99, 360, 500, -90};
+  const double starts[] = {0, 359.9, -45, 1e12};
+  const double tilts[] = {0, 33};
+  const double centres[] = {0, -2.5e7};
+  int cases = 0;
+  for (double r : radii)
+    for (double q : ratios)
+      for (double sweep : sweeps)
+        for (double start : starts)
+          for (double tilt : tilts)
+            for (double c : centres) {
+              const Params p{{c, -c / 3, r, start, sweep}, q, tilt};
+              tagFIGELLIPSE held = Make(p);
+              const int built = BuildEllipsePoints(&held, 1);
+              tagFIGELLIPSE lean = Make(p);
+              EXPECT_EQ(SetEllipseOutlineOnDemand(&lean), built)
+                  << r << " " << q << " " << sweep << " " << start << " " << tilt << " " << c;
+              EXPECT_EQ(lean.nPoints, held.nPoints)
+                  << r << " " << q << " " << sweep << " " << start << " " << tilt << " " << c;
+              ++cases;
+            }
+  EXPECT_EQ(cases, 10 * 7 * 8 * 4 * 2 * 2);
+  // Random ones around the sizes whose chords meet the tolerance.
+  std::mt19937_64 rng(104);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int dropping = 0;  // outlines that lost a chord to the tolerance
+  for (int i = 0; i < 20000; ++i) {
+    const double r = 1e-3 * std::pow(10.0, 2.5 * unit(rng));
+    const double q = std::pow(10.0, 2.0 * unit(rng) - 1.0);
+    const Params p{{2e5 * (unit(rng) - 0.5), 3e3 * unit(rng), r, 2000 * (unit(rng) - 0.5),
+                    800 * (unit(rng) - 0.5)},
+                   q,
+                   360 * unit(rng)};
+    tagFIGELLIPSE held = Make(p);
+    const int built = BuildEllipsePoints(&held, 1);
+    tagFIGELLIPSE lean = Make(p);
+    ASSERT_EQ(SetEllipseOutlineOnDemand(&lean), built) << i;
+    ASSERT_EQ(lean.nPoints, held.nPoints) << i << " " << r << " " << q;
+    if (built == 1 && held.nPoints != EllipseSegmentCount(&held, false) + 1) ++dropping;
+  }
+  EXPECT_GT(dropping, 1000);
+  EXPECT_LT(dropping, 19000);
 }
