@@ -10,27 +10,30 @@
 
 namespace tv {
 
-// A Huffman code's decoding table, indexed by the next `bits` bits of the
-// stream (first bit lowest): the symbol << 4 | the code's length, 0 where
-// no code of the table starts.
+// A Huffman code's decoding table.  The next kPrimary bits of the stream
+// (first bit lowest) index the symbol << 4 | the code's length of a code
+// of up to kPrimary bits; kLong where a longer code starts (those are
+// decoded bit by bit, in canonical order), 0 where no code starts.  The
+// table is small enough to stay in the first-level cache.
 struct PdfHuffTable {
-  std::array<std::uint16_t, 1u << 15> entries;
-  int bits = 1;
-  std::uint32_t mask = 1;
+  static constexpr int kPrimary = 10;
+  static constexpr std::uint16_t kLong = 0xFFF0;
+  static constexpr std::uint32_t kMask = (1u << kPrimary) - 1;
+  std::array<std::uint16_t, 1u << kPrimary> entries;
+  std::array<std::uint16_t, 16> perLength;
+  std::array<std::uint16_t, 320> sorted;  // symbols by code length, then value
 
   // False when the lengths over-fill the code.
   bool Build(const std::uint8_t* lengths, int count) {
-    int perLength[16] = {};
-    int longest = 0;
-    for (int i = 0; i < count; ++i) {
-      ++perLength[lengths[i]];
-      longest = std::max<int>(longest, lengths[i]);
-    }
-    bits = std::max(longest, 1);
-    mask = (1u << bits) - 1;
-    const std::size_t size = std::size_t{1} << bits;
-    std::memset(entries.data(), 0, size * sizeof(std::uint16_t));
+    perLength.fill(0);
+    for (int i = 0; i < count; ++i) ++perLength[lengths[i]];
     perLength[0] = 0;
+    std::uint16_t offset[16] = {};
+    for (int len = 1; len < 15; ++len)
+      offset[len + 1] = static_cast<std::uint16_t>(offset[len] + perLength[len]);
+    for (int sym = 0; sym < count; ++sym)
+      if (lengths[sym] != 0) sorted[offset[lengths[sym]]++] = static_cast<std::uint16_t>(sym);
+    entries.fill(0);
     int next[16] = {};
     int code = 0;
     for (int len = 1; len <= 15; ++len) {
@@ -42,24 +45,104 @@ struct PdfHuffTable {
       if (len == 0) continue;
       int c = next[len]++;
       if (c >= (1 << len)) return false;
-      std::size_t reversed = 0;
-      for (int i = 0; i < len; ++i, c >>= 1) reversed = reversed << 1 | static_cast<std::size_t>(c & 1);
-      for (std::size_t i = reversed; i < size; i += std::size_t{1} << len)
+      std::uint32_t reversed = 0;
+      for (int i = 0; i < len; ++i, c >>= 1) reversed = reversed << 1 | static_cast<std::uint32_t>(c & 1);
+      if (len > kPrimary) {
+        entries[reversed & kMask] = kLong;
+        continue;
+      }
+      for (std::uint32_t i = reversed; i <= kMask; i += 1u << len)
         entries[i] = static_cast<std::uint16_t>(sym << 4 | len);
     }
     return true;
+  }
+
+  // The entry of the code at the start of v: the table's, or a long code
+  // decoded bit by bit; 0 when no code starts there.
+  std::uint16_t Decode(std::uint64_t v) const {
+    const std::uint16_t e = entries[v & kMask];
+    if (e != kLong) return e;
+    int code = 0, first = 0, index = 0;
+    for (int len = 1; len <= 15; ++len, v >>= 1) {
+      code |= static_cast<int>(v & 1);
+      const int n = perLength[len];
+      if (code - first < n) return static_cast<std::uint16_t>(sorted[index + code - first] << 4 | len);
+      index += n;
+      first = (first + n) << 1;
+      code <<= 1;
+    }
+    return 0;
+  }
+};
+
+// Extra bits of the length symbols 257-285.
+constexpr std::uint8_t kPdfLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+int PdfDistanceExtra(int sym) { return sym < 4 ? 0 : sym / 2 - 1; }
+
+// What the walk steps over for the next kBits bits of a block's symbols:
+// the bits to skip (low byte) and what they hold (above it): one or two
+// literals (kLiterals), a length with its extra bits (kLength), the end of
+// the block (kEnd), or a code the table does not hold (kSlow: a long one,
+// decoded by its PdfHuffTable, or none).  A distance table holds the bits
+// of a distance code with its extra bits (kLiterals), or kSlow.
+struct PdfStepTable {
+  static constexpr int kBits = 11;
+  static constexpr std::uint32_t kMask = (1u << kBits) - 1;
+  static constexpr std::uint32_t kLiterals = 0, kLength = 0x100, kEnd = 0x200, kSlow = 0x300;
+  std::array<std::uint32_t, 1u << kBits> entries;
+
+  // literal: the literal/length code; else the distance code.
+  void Build(const std::uint8_t* lengths, int count, bool literal) {
+    entries.fill(kSlow);
+    int perLength[16] = {};
+    for (int i = 0; i < count; ++i) ++perLength[lengths[i]];
+    perLength[0] = 0;
+    int next[16] = {};
+    int code = 0;
+    for (int len = 1; len <= 15; ++len) {
+      code = (code + perLength[len - 1]) << 1;
+      next[len] = code;
+    }
+    for (int sym = 0; sym < count; ++sym) {
+      const int len = lengths[sym];
+      if (len == 0) continue;
+      int c = next[len]++;
+      if (len > kBits || c >= (1 << len)) continue;
+      std::uint32_t reversed = 0;
+      for (int i = 0; i < len; ++i, c >>= 1) reversed = reversed << 1 | static_cast<std::uint32_t>(c & 1);
+      std::uint32_t e = kSlow;
+      if (!literal) {
+        if (sym <= 29) e = static_cast<std::uint32_t>(len + PdfDistanceExtra(sym));
+      } else if (sym < 256) {
+        e = static_cast<std::uint32_t>(len);
+      } else if (sym == 256) {
+        e = kEnd | static_cast<std::uint32_t>(len);
+      } else if (sym <= 285) {
+        e = kLength | static_cast<std::uint32_t>(len + kPdfLengthExtra[sym - 257]);
+      }
+      for (std::uint32_t i = reversed; i <= kMask; i += 1u << len) entries[i] = e;
+    }
+    if (!literal) return;
+    // A literal whose bits leave room for a second one takes both.
+    const std::array<std::uint32_t, 1u << kBits> single = entries;
+    for (std::uint32_t i = 0; i <= kMask; ++i) {
+      const std::uint32_t first = single[i];
+      if (first >= kLength) continue;
+      const std::uint32_t second = single[i >> first];
+      if (second < kLength && first + second <= kBits) entries[i] = first + second;
+    }
   }
 };
 
 struct PdfWalkTables {
   PdfHuffTable literals, distances, codeLengths;
+  PdfStepTable literalSteps, distanceSteps;
 };
 
 namespace {
 
-// Extra bits of the length symbols 257-285.
-constexpr std::uint8_t kPdfLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 // The order of the code-length code's lengths in a dynamic block header.
 constexpr std::uint8_t kPdfCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                   11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -101,7 +184,7 @@ bool PdfReadDynamicHeader(PdfBitReader& in, PdfHuffTable& codeLengths, std::uint
   const int total = literalCount + distanceCount;
   for (int i = 0; i < total;) {
     if (in.Past()) return false;
-    const std::uint16_t e = codeLengths.entries[in.Peek() & codeLengths.mask];
+    const std::uint16_t e = codeLengths.Decode(in.Peek());
     if ((e & 15) == 0) return false;
     in.bit += e & 15;
     const int sym = e >> 4;
@@ -130,7 +213,7 @@ bool PdfReadDynamicHeader(PdfBitReader& in, PdfHuffTable& codeLengths, std::uint
 
 // Steps over the Huffman-coded symbols of a block up to its end-of-block
 // code; false when the data does not decode.
-bool PdfSkipSymbols(PdfBitReader& in, const PdfHuffTable& literals, const PdfHuffTable& distances) {
+bool PdfSkipSymbols(PdfBitReader& in, const PdfWalkTables& t) {
   const std::size_t limit = 8 * in.bytes;
   const std::uint8_t* data = in.data;
   std::size_t bit = in.bit;
@@ -140,34 +223,54 @@ bool PdfSkipSymbols(PdfBitReader& in, const PdfHuffTable& literals, const PdfHuf
     std::memcpy(&v, data + (bit >> 3), sizeof v);
     v >>= bit & 7;
     int avail = 56;
-    // Literals while the bits loaded last for another code; a length and
-    // its distance load afresh.
+    // Literals while the bits loaded last hold another code (15 bits); a
+    // length and its distance load afresh.
     for (;;) {
-      const std::uint16_t e = literals.entries[v & literals.mask];
-      const int len = e & 15;
-      const int sym = e >> 4;
-      if (len == 0) return false;
-      bit += static_cast<std::size_t>(len);
-      if (sym < 256) {
-        v >>= len;
-        avail -= len;
+      const std::uint32_t e = t.literalSteps.entries[v & PdfStepTable::kMask];
+      if (e < PdfStepTable::kLength) {
+        v >>= e;
+        avail -= static_cast<int>(e);
+        bit += e;
         if (avail < 15) break;
         continue;
       }
-      if (sym == 256) {
+      if (e >= PdfStepTable::kSlow) {
+        const std::uint16_t d = t.literals.Decode(v);
+        const int len = d & 15;
+        const int sym = d >> 4;
+        if (len == 0 || sym > 285) return false;
+        if (sym < 256) {
+          v >>= len;
+          avail -= len;
+          bit += static_cast<std::size_t>(len);
+          if (avail < 15) break;
+          continue;
+        }
+        bit += static_cast<std::size_t>(len);
+        if (sym == 256) {
+          in.bit = bit;
+          return bit <= limit;
+        }
+        bit += kPdfLengthExtra[sym - 257];
+      } else if (e >= PdfStepTable::kEnd) {
+        bit += e & 0xFF;
         in.bit = bit;
         return bit <= limit;
+      } else {
+        bit += e & 0xFF;
       }
-      if (sym > 285 || bit > limit) return false;
+      if (bit > limit) return false;
       std::memcpy(&v, data + (bit >> 3), sizeof v);
       v >>= bit & 7;
-      const int extra = kPdfLengthExtra[sym - 257];
-      v >>= extra;
-      const std::uint16_t d = distances.entries[v & distances.mask];
-      const int dlen = d & 15;
-      const int dsym = d >> 4;
-      if (dlen == 0 || dsym > 29) return false;
-      bit += static_cast<std::size_t>(extra + dlen + (dsym < 4 ? 0 : dsym / 2 - 1));
+      std::uint32_t d = t.distanceSteps.entries[v & PdfStepTable::kMask];
+      if (d >= PdfStepTable::kSlow) {
+        const std::uint16_t code = t.distances.Decode(v);
+        const int len = code & 15;
+        const int sym = code >> 4;
+        if (len == 0 || sym > 29) return false;
+        d = static_cast<std::uint32_t>(len + PdfDistanceExtra(sym));
+      }
+      bit += d;
       break;
     }
   }
@@ -201,10 +304,11 @@ PdfDeflateEnd PdfWalk(const std::uint8_t* data, std::size_t n, PdfWalkTables& t)
       } else if (!PdfReadDynamicHeader(in, t.codeLengths, lengths, literalCount, distanceCount)) {
         return end;
       }
-      if (!t.literals.Build(lengths, literalCount) ||
-          !t.distances.Build(lengths + 288, distanceCount) ||
-          !PdfSkipSymbols(in, t.literals, t.distances))
+      if (!t.literals.Build(lengths, literalCount) || !t.distances.Build(lengths + 288, distanceCount))
         return end;
+      t.literalSteps.Build(lengths, literalCount, true);
+      t.distanceSteps.Build(lengths + 288, distanceCount, false);
+      if (!PdfSkipSymbols(in, t)) return end;
     }
     if (in.Past()) return end;
     if (final) {
