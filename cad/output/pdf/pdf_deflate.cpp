@@ -335,27 +335,112 @@ PdfPieceDeflater::~PdfPieceDeflater() {
   delete tables_;
 }
 
+namespace {
+
+// The input libdeflate packs in one block at the fastest level: it ends a
+// block at 8192 matches (of three bytes or more) or at about 64 kB of input.
+// Longer pieces are packed in parts of this length; a part that still
+// comes out in more blocks is walked.
+constexpr std::size_t kPdfOneBlockBytes = 3 * 8191;
+
+// For a raw deflate stream of n bytes that is one block (its first block
+// is final): whether the block ends with fewer than three bits of its last
+// byte left (1) or more (0), told from the end-of-block code of its header
+// that ends it; -1 when that does not tell (a fixed-code block, or ends
+// that fit more than one place), or when it is more than one block.
+int PdfOneBlockTail(const std::uint8_t* data, std::size_t n, PdfWalkTables& t) {
+  if (n == 0 || (data[0] & 1) == 0) return -1;
+  const unsigned type = (data[0] >> 1) & 3;
+  if (type == 0) {
+    // Stored: ends on a byte.
+    if (n < 5) return -1;
+    const unsigned len = data[1] | unsigned{data[2]} << 8, nlen = data[3] | unsigned{data[4]} << 8;
+    return (len ^ 0xFFFFu) == nlen && len + 5 == n ? 1 : -1;
+  }
+  if (type != 2) return -1;
+  PdfBitReader in{data, n};
+  in.bit = 3;
+  std::uint8_t lengths[320] = {};
+  int literalCount = 0, distanceCount = 0;
+  if (!PdfReadDynamicHeader(in, t.codeLengths, lengths, literalCount, distanceCount)) return -1;
+  const int eobLength = lengths[256];
+  if (eobLength == 0) return -1;
+  // The end-of-block code: after the codes of its length for symbols below
+  // it; in the stream its first bit lowest.
+  int perLength[16] = {};
+  for (int i = 0; i < literalCount; ++i) ++perLength[lengths[i]];
+  perLength[0] = 0;
+  int code = 0;
+  for (int len = 1; len <= eobLength; ++len) code = (code + perLength[len - 1]) << 1;
+  for (int sym = 0; sym < 256; ++sym) code += lengths[sym] == eobLength ? 1 : 0;
+  std::uint64_t pattern = 0;
+  for (int i = 0; i < eobLength; ++i, code >>= 1) pattern = pattern << 1 | static_cast<std::uint64_t>(code & 1);
+  const std::size_t base = n >= 8 ? n - 8 : 0;
+  std::uint64_t window = 0;
+  std::memcpy(&window, data + base, n - base);
+  // Every end in the last byte where the code stands with zero bits after it.
+  int verdict = -1;
+  for (std::size_t end = 8 * n - 7; end <= 8 * n; ++end) {
+    if (end < in.bit + static_cast<std::size_t>(eobLength)) continue;
+    const std::size_t at = end - 8 * base;
+    if (at < 64 && (window >> at) != 0) continue;
+    if (((window >> (at - static_cast<std::size_t>(eobLength))) &
+         ((std::uint64_t{1} << eobLength) - 1)) != pattern)
+      continue;
+    const int tail = 8 * n - end < 3 ? 1 : 0;
+    if (verdict >= 0 && verdict != tail) return -1;
+    verdict = tail;
+  }
+  return verdict;
+}
+
+}  // namespace
+
 std::size_t PdfPieceDeflater::Bound(std::size_t n) const {
-  // The empty stored block (5 bytes at most) and the 8 bytes the walk
-  // reads past the end.
-  return libdeflate_deflate_compress_bound(compressor_, n) + 16;
+  // Each part's: the empty stored block (5 bytes at most) and the 8 bytes
+  // the walk reads past the end.
+  const std::size_t parts = std::max<std::size_t>(1, (n + kPdfOneBlockBytes - 1) / kPdfOneBlockBytes);
+  return parts * (libdeflate_deflate_compress_bound(compressor_, std::min(n, kPdfOneBlockBytes)) + 16);
 }
 
 std::size_t PdfPieceDeflater::Pack(const void* input, std::size_t n, bool last, std::uint8_t* out,
                                    std::size_t room) {
-  if (!Ready() || room < 16) return 0;
+  if (!Ready()) return 0;
+  const auto* in = static_cast<const std::uint8_t*>(input);
+  std::size_t used = 0, from = 0;
+  do {
+    const std::size_t part = std::min(kPdfOneBlockBytes, n - from);
+    const std::size_t size =
+        PackPart(in + from, part, last && from + part == n, out + used, room - used);
+    if (size == 0) return 0;
+    used += size;
+    from += part;
+  } while (from < n);
+  return used;
+}
+
+std::size_t PdfPieceDeflater::PackPart(const std::uint8_t* input, std::size_t n, bool last,
+                                       std::uint8_t* out, std::size_t room) {
+  if (room < 16) return 0;
   const std::size_t size = libdeflate_deflate_compress(compressor_, input, n, out, room - 16);
   if (size == 0 || last) return size;
-  const PdfDeflateEnd end = PdfWalk(out, size, *tables_);
-  if (!end.ok) return 0;
-  // The final block made an ordinary one, the bits after its end cleared.
-  out[end.finalHeaderBit >> 3] &= static_cast<std::uint8_t>(~(1u << (end.finalHeaderBit & 7)));
-  if ((end.endBit & 7) != 0) out[size - 1] &= static_cast<std::uint8_t>((1u << (end.endBit & 7)) - 1);
+  // One block (as a rule): its header is the stream's first bit.
+  std::size_t finalHeaderBit = 0;
+  int tail = PdfOneBlockTail(out, size, *tables_);
+  if (tail < 0) {
+    const PdfDeflateEnd end = PdfWalk(out, size, *tables_);
+    if (!end.ok) return 0;
+    finalHeaderBit = end.finalHeaderBit;
+    tail = 8 * size - end.endBit < 3 ? 1 : 0;
+    if ((end.endBit & 7) != 0) out[size - 1] &= static_cast<std::uint8_t>((1u << (end.endBit & 7)) - 1);
+  }
+  // The final block made an ordinary one.
+  out[finalHeaderBit >> 3] &= static_cast<std::uint8_t>(~(1u << (finalHeaderBit & 7)));
   // An empty stored block: its three header bits (zero) in the last byte
   // when they fit there, else in a byte of their own; then its lengths on
   // the next byte boundary.
   std::size_t at = size;
-  if (8 * size - end.endBit < 3) out[at++] = 0;
+  if (tail == 1) out[at++] = 0;
   out[at++] = 0x00;
   out[at++] = 0x00;
   out[at++] = 0xFF;

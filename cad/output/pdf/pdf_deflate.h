@@ -3,8 +3,10 @@
 // followed by an empty stored block on a byte boundary (what zlib's sync
 // flush writes), so that the pieces' outputs one after the other are one
 // deflate stream.  libdeflate compresses whole buffers only and always ends
-// with a final block whose bit position it does not say; the join finds it
-// by walking the block headers and Huffman codes of its own output.
+// with a final block whose end it does not say.  Pieces are packed in
+// parts short enough to come out as one block, whose end is told from its
+// header's end-of-block code; where that does not tell (or a part came out
+// in more blocks) the join walks the blocks' codes to the final one.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,8 @@ class PdfPieceDeflater {
                    std::size_t room);
 
  private:
+  std::size_t PackPart(const std::uint8_t* input, std::size_t n, bool last, std::uint8_t* out,
+                       std::size_t room);
   libdeflate_compressor* compressor_ = nullptr;
   PdfWalkTables* tables_ = nullptr;
 };
