@@ -1,5 +1,6 @@
 #include "cad/output/pdf/pdf_writer.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -646,7 +647,7 @@ class CPdfWriter::Deflater {
   }
 
   void PackOrThrow(Piece& p, PdfZStream& zs) const {
-    p.adler = adler32_z(1, reinterpret_cast<const Bytef*>(p.input.data()), p.input.size());
+    p.adler = libdeflate_adler32(1, p.input.data(), p.input.size());
     if (PdfPieceDeflater* fast = zs.Fast(level_)) {
       // A recycled buffer keeps its size: only a larger one is filled anew.
       p.output.Grow(fast->Bound(p.input.size()), 0);
