@@ -12,7 +12,7 @@
 // writer's stream to the operators again, and `qpdf --check` of the whole
 // drawing exported as a file.  Prints the row
 //   GOAL-ROW|pdf-deflate-1m|...
-// Exit status 1 when the stream does not inflate to the operators or qpdf
+// Arguments starting with "--" are ignored.  Exit status 1 when the stream does not inflate to the operators or qpdf
 // finds the file unsound.
 #include <fcntl.h>
 #include <spawn.h>
@@ -157,7 +157,9 @@ int RunQpdfCheck(const std::string& file) {
 int main(int argc, char** argv) {
   auto doc = std::make_unique<tv::CDrawDoc>();
   std::string source = "1 M LINE+CIRCLE made in memory";
-  if (argc > 1) {
+  // Options meant for the Google Benchmark programs (scripts/bench.sh
+  // passes its arguments to every program) are not drawings.
+  if (argc > 1 && std::string_view(argv[1]).substr(0, 2) != "--") {
     tv::DxfProgram program;
     program.options.logfile = 0;
     program.automation = true;
