@@ -12,7 +12,8 @@
 // writer's stream to the operators again, and `qpdf --check` of the whole
 // drawing exported as a file.  Prints the row
 //   GOAL-ROW|pdf-deflate-1m|...
-// Arguments starting with "--" are ignored.  Exit status 1 when the stream does not inflate to the operators or qpdf
+// CW_PDF_DEFLATE_WORKERS=n gives the writer n worker threads instead of
+// the machine's idle processors.  Arguments starting with "--" are ignored.  Exit status 1 when the stream does not inflate to the operators or qpdf
 // finds the file unsound.
 #include <fcntl.h>
 #include <spawn.h>
@@ -94,6 +95,7 @@ std::string WriterStream(const std::string& text) {
     return true;
   });
   w.SetLevel(tv::PDF_CONTENT_LEVEL);
+  if (const char* workers = std::getenv("CW_PDF_DEFLATE_WORKERS")) w.SetDeflateWorkers(std::atoi(workers));
   w.BeginStream();
   for (std::size_t at = 0; at < text.size(); at += 4096)
     w.Write(std::string_view(text).substr(at, std::min<std::size_t>(4096, text.size() - at)));
