@@ -67,6 +67,15 @@ if [[ $table_only == 1 ]]; then
   [[ -x $build/bench/formats/bench_formats ]] && run "$build/bench/formats/bench_formats" --goal-rows
   [[ -x $build/bench/output/bench_output ]] &&
     run "$build/bench/output/bench_output" --benchmark_filter=BM_ExportPdfFile "${args[@]}"
+  # The content stream's deflate of a 1 M drawing (the DXF rows' drawing
+  # when it is kept, else one made in memory).
+  if [[ -x $build/bench/output/deflate/bench_pdf_deflate ]]; then
+    if [[ -f ${CW_DXF_BENCH_DIR:-/nonexistent}/lines1m.dxf ]]; then
+      run "$build/bench/output/deflate/bench_pdf_deflate" "$CW_DXF_BENCH_DIR/lines1m.dxf"
+    else
+      run "$build/bench/output/deflate/bench_pdf_deflate"
+    fi
+  fi
   [[ -x $build/bench/platform/bench_platform ]] &&
     run "$build/bench/platform/bench_platform" --benchmark_filter=BM_ProfileWriteKeys "${args[@]}"
 else

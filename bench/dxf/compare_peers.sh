@@ -9,7 +9,9 @@
 # `librecad dxf2pdf -a IN.dxf` (which writes IN.pdf); both are timed from process start
 # to exit with the PDF on disk, wall and CPU (user + system).  Ours runs 5
 # times a file, LibreCAD 3 times (once at 1 M), turn about; the medians are
-# printed with theirs over ours.  Where LibreCAD does not finish (a crash,
+# printed with theirs over ours, and the worst pairing beside them: the
+# fastest LibreCAD run over the slowest of ours, wall and CPU each.  The
+# machine's load average is printed with each file.  Where LibreCAD does not finish (a crash,
 # an exit status, no PDF, or no result within the timeout) the line says
 # how it failed instead of a ratio.  Each file also gets a GOAL-ROW line
 # (dxf-100k, dxf-250k, dxf-1m, dxf-mixed) for scripts/bench.sh.
@@ -144,9 +146,11 @@ for name in files:
                 theirs.append((w, c))
     mw = statistics.median(w for w, _ in mine)
     mc = statistics.median(c for _, c in mine)
+    load = " ".join(f"{v:.2f}" for v in os.getloadavg())
     text = f"ours {secs(mw)} wall, {secs(mc)} CPU"
     print(f"{NAMES[name]} ({size:.1f} MB): ours (dxf_to_pdf: open + PDF file) {secs(mw)} wall, "
-          f"{secs(mc)} CPU")
+          f"{secs(mc)} CPU; slowest run {secs(max(w for w, _ in mine))} wall, "
+          f"{secs(max(c for _, c in mine))} CPU; load average {load}")
     if base:
         bw = statistics.median(w for w, _ in base)
         bc = statistics.median(c for _, c in base)
@@ -156,9 +160,12 @@ for name in files:
         tw = statistics.median(w for w, _ in theirs)
         tc = statistics.median(c for _, c in theirs)
         ratio = f"{tw / mw:.1f}x wall, {tc / mc:.1f}x CPU"
+        worst = (f"{min(w for w, _ in theirs) / max(w for w, _ in mine):.1f}x wall, "
+                 f"{min(c for _, c in theirs) / max(c for _, c in mine):.1f}x CPU")
         print(f"  LibreCAD dxf2pdf {secs(tw)} wall, {secs(tc)} CPU ({len(theirs)} runs): "
-              f"LibreCAD / ours {ratio}")
-        text += f"; LibreCAD dxf2pdf {secs(tw)} wall, {secs(tc)} CPU; {ratio} faster"
+              f"LibreCAD / ours {ratio}; worst pairing (their fastest run / our slowest) {worst}")
+        text += (f"; LibreCAD dxf2pdf {secs(tw)} wall, {secs(tc)} CPU; {ratio} faster "
+                 f"(worst pairing {worst}; load average {load}")
     else:
         print(f"  LibreCAD dxf2pdf FAILED: {failure}; no ratio")
         text += f"; LibreCAD dxf2pdf failed: {failure}; no ratio"
@@ -172,6 +179,10 @@ for name in files:
         print(f"  ezdxf readfile (open only, in process, best of 3) {secs(best)}: "
               f"ezdxf / ours (open + PDF) {best / mw:.1f}x")
     sys.stdout.flush()
-    print(f"GOAL-ROW|{ROWS[name]}|{text} (open + PDF file, whole processes)")
+    if theirs and failure is None:
+        text += "; open + PDF file, whole processes)"
+    else:
+        text += " (open + PDF file, whole processes)"
+    print(f"GOAL-ROW|{ROWS[name]}|{text}")
     sys.stdout.flush()
 PY

@@ -1,5 +1,6 @@
 #include "cad/output/pdf/pdf_writer.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cad/output/pdf/pdf_deflate.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
@@ -39,8 +41,8 @@ std::string PdfLengthField(std::uint64_t n) {
 // The content stream is deflated in pieces of this many bytes of operators
 // (small enough for the text to be written and packed in the cache).
 constexpr std::size_t kPdfPieceBytes = std::size_t{1} << 18;
-// What each piece's deflate is primed with: the end of the text before it.
-constexpr std::size_t kPdfPieceWindow = 32768;
+// Room in a piece's block past kPdfPieceBytes for the write that fills it.
+constexpr std::size_t kPdfPieceSlack = 32768;
 // The text left at the end of the stream goes in pieces of at most this
 // many bytes, packed side by side while the drawing thread waits for them.
 constexpr std::size_t kPdfTailPieceBytes = std::size_t{1} << 16;
@@ -334,7 +336,7 @@ struct CPdfWriter::FileTarget {
 // costs tens of microseconds each.  The blocks live as long as the pool.
 class PdfTextBlockPool {
  public:
-  static constexpr std::size_t kBlock = kPdfPieceBytes + kPdfPieceWindow;
+  static constexpr std::size_t kBlock = kPdfPieceBytes + kPdfPieceSlack;
   static constexpr std::size_t kSlab = std::size_t{1} << 21;
   PdfTextBlockPool() = default;
   PdfTextBlockPool(const PdfTextBlockPool&) = delete;
@@ -432,10 +434,18 @@ class PdfPieceText {
   char* block_ = nullptr;
 };
 
-// The deflate state of one thread that packs pieces, set up once and reset
-// for each piece: its buffers (a quarter of a megabyte) stay with the
-// thread instead of going back to the system and coming in fresh again.
+// The deflate state of one thread that packs pieces, set up once for all
+// the pieces it packs: libdeflate, and zlib for a piece libdeflate could
+// not pack.  Their buffers stay with the thread instead of going back to
+// the system and coming in fresh again.
 struct PdfZStream {
+  std::unique_ptr<PdfPieceDeflater> fast;
+  // libdeflate at the level; null when it cannot be set up.
+  PdfPieceDeflater* Fast(int level) {
+    if (!fast) fast = std::make_unique<PdfPieceDeflater>(level);
+    return fast->Ready() ? fast.get() : nullptr;
+  }
+
   z_stream z{};
   bool ready = false;
   PdfZStream() = default;
@@ -474,9 +484,9 @@ struct PdfPackBuffer {
 
 // The content stream's deflate.  The operators are cut into pieces of
 // kPdfPieceBytes, the text left at the end into pieces of at most
-// kPdfTailPieceBytes; each piece is deflated on its own (raw deflate primed
-// with the 32 kB of text before it, ended on a byte boundary by a sync
-// flush, the last one finished), so that worker threads pack the pieces
+// kPdfTailPieceBytes; each piece is deflated on its own by libdeflate (raw
+// deflate, ended on a byte boundary by an empty stored block as zlib's sync
+// flush ends it, the last one finished), so that worker threads pack the pieces
 // while the page is still being drawn, and the drawing thread packs those
 // no worker has started when it would otherwise wait.  Behind the zlib
 // header the pieces' outputs one after the other, followed by the Adler-32
@@ -488,7 +498,6 @@ class CPdfWriter::Deflater {
  public:
   struct Piece {
     PdfPieceText input;
-    std::string window;  // the text before the piece, up to 32 kB
     bool last = false;
     std::size_t inputSize = 0;
     PdfPackBuffer output;  // its first outputSize bytes
@@ -524,16 +533,6 @@ class CPdfWriter::Deflater {
     }
     piece->last = last;
     piece->inputSize = input.size();
-    piece->window = std::move(window_);
-    const std::size_t keep = std::min(input.size(), kPdfPieceWindow);
-    if (keep < kPdfPieceWindow) {
-      // A short piece: the window goes on from the one before.
-      window_ = piece->window;
-      window_.append(input.data(), input.size());
-      if (window_.size() > kPdfPieceWindow) window_.erase(0, window_.size() - kPdfPieceWindow);
-    } else {
-      window_.assign(input.data() + input.size() - keep, keep);
-    }
     piece->input.swap(input);
     input.clear();
     if (!spareInputs_.empty()) {
@@ -648,12 +647,19 @@ class CPdfWriter::Deflater {
   }
 
   void PackOrThrow(Piece& p, PdfZStream& zs) const {
-    p.adler = adler32_z(1, reinterpret_cast<const Bytef*>(p.input.data()), p.input.size());
+    p.adler = libdeflate_adler32(1, p.input.data(), p.input.size());
+    if (PdfPieceDeflater* fast = zs.Fast(level_)) {
+      // A recycled buffer keeps its size: only a larger one is filled anew.
+      p.output.Grow(fast->Bound(p.input.size()), 0);
+      p.outputSize = fast->Pack(p.input.data(), p.input.size(), p.last,
+                                reinterpret_cast<std::uint8_t*>(p.output.data.get()), p.output.size);
+      p.ok = p.outputSize > 0;
+      if (p.ok) return;
+    }
+    // zlib packs what libdeflate did not: a raw deflate of the piece alone.
     if (!zs.Start(level_)) return;
     z_stream& z = zs.z;
-    bool ok = p.window.empty() ||
-              deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.window.data()),
-                                   static_cast<uInt>(p.window.size())) == Z_OK;
+    bool ok = true;
     const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
     // A recycled buffer keeps its size: only a larger one is filled anew.
     const std::size_t bound = deflateBound(&z, static_cast<uLong>(p.input.size())) + 64;
@@ -679,7 +685,6 @@ class CPdfWriter::Deflater {
 
   int level_;
   int workers_;
-  std::string window_;
   PdfTextBlockPool blocks_;  // before the texts that borrow its blocks
   std::vector<PdfPieceText> spareInputs_;
   PdfPieceText staged_;

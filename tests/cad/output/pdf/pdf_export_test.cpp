@@ -666,6 +666,56 @@ TEST_F(PdfExport, PageStreamedToTheFileEqualsThePageBuiltInMemory) {
   }
 }
 
+// The page deflated in many pieces (on worker threads or not) is, to the
+// readers, the page written without deflate: qpdf finds the file sound and
+// decodes its content stream to the same text, pdftoppm draws the same
+// pixels and pdftotext reads the same text.
+TEST_F(PdfExport, DeflatedPageReadsAsThePageWrittenPlain) {
+  if (!pdftest::HasTool("qpdf") || !pdftest::HasTool("pdftoppm") || !pdftest::HasTool("pdftotext"))
+    GTEST_SKIP() << "qpdf or poppler-utils not installed";
+  std::uint64_t seed = 5;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+  };
+  // Most of a megabyte of operators: several of the writer's pieces.
+  for (int i = 0; i < 16000; ++i) {
+    const double x = next() * 400, y = next() * 280;
+    AddLine(doc, x, y, x + next() * 20, y + next() * 20);
+    if (i % 5 == 0) AddArc(doc, x, y, 1 + next() * 10, next() * 360, 10 + next() * 350);
+  }
+  const tagBPOINT at{20, 20};
+  doc.AppendTextAt(1, "PLAN 12", 0, 0, &at);
+  auto write = [&](const std::string& name, int level, int workers) {
+    const std::filesystem::path file = dir / name;
+    tv::CPdfWriter w;
+    EXPECT_TRUE(w.Open(file));
+    w.SetLevel(level);
+    w.SetDeflateWorkers(workers);
+    EXPECT_TRUE(tv::ExportPdfTo(doc, w, {}, pdftest::Hooks()));
+    return file;
+  };
+  const std::filesystem::path plain = write("plain.pdf", 0, 0);
+  const std::string plainText = Contents(plain);
+  ASSERT_GT(plainText.size(), 600000u);
+  const pdftest::Raster plainPixels = pdftest::Render(plain);
+  ASSERT_GT(plainPixels.width, 0);
+  const std::string plainWords = pdftest::Run({"pdftotext", plain.string(), "-"}).out;
+  EXPECT_NE(std::string::npos, plainWords.find("PLAN 12"));
+  for (int workers : {0, 3}) {
+    const std::filesystem::path packed =
+        write("packed" + std::to_string(workers) + ".pdf", tv::PDF_CONTENT_LEVEL, workers);
+    ExpectClean(packed);
+    EXPECT_LT(std::filesystem::file_size(packed), std::filesystem::file_size(plain) / 2);
+    EXPECT_TRUE(Contents(packed) == plainText) << workers;
+    const pdftest::Raster pixels = pdftest::Render(packed);
+    EXPECT_EQ(plainPixels.width, pixels.width);
+    EXPECT_EQ(plainPixels.height, pixels.height);
+    EXPECT_TRUE(plainPixels.rgb == pixels.rgb) << workers;
+    EXPECT_EQ(plainWords, pdftest::Run({"pdftotext", packed.string(), "-"}).out) << workers;
+  }
+}
+
 // Line types that share a pattern share the dash state: the operator goes
 // out when the pattern changes, not at every change of line type (the
 // unset types are as solid as type 0).
