@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,31 +93,72 @@ double Angle(double dx, double dy) {
 void AppendReal(std::string* out, double v) {
   if (!std::isfinite(v)) v = 0;
   if (v == 0) v = 0;  // no "-0"
+  // The shortest form, with a point always and the exponent as "E".
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
-  const std::size_t e = t.find_first_of("eE");
-  const std::string_view mant = t.substr(0, e);
-  out->append(mant);
-  if (mant.find('.') == std::string_view::npos) out->push_back('.');
-  if (e != std::string_view::npos) {
-    out->push_back('E');
-    out->append(t.substr(e + 1));
+  char* end = std::to_chars(buf, buf + 40, v).ptr;
+  char* e = buf;
+  bool point = false;
+  while (e < end && *e != 'e') point |= *e++ == '.';
+  if (e == end) {
+    if (!point) *end++ = '.';
+    out->append(buf, static_cast<std::size_t>(end - buf));
+    return;
   }
+  out->append(buf, static_cast<std::size_t>(e - buf));
+  if (!point) out->push_back('.');
+  out->push_back('E');
+  out->append(e + 1, static_cast<std::size_t>(end - e - 1));
 }
 
 void AppendInt(std::string* out, std::int64_t v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, r.ptr);
+  out->append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+// A text as QuoteText gives it, appended; printable ASCII without a
+// lookup of code points.
+void AppendQuoted(std::string* out, std::string_view cp932) {
+  for (char c : cp932)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+      *out += QuoteText(cp932);
+      return;
+    }
+  out->push_back('\'');
+  for (char c : cp932) {
+    if (c == '\'') out->push_back('\'');
+    else if (c == '\\') out->push_back('\\');
+    out->push_back(c);
+  }
+  out->push_back('\'');
+}
+
+// The buffers of parameter lists, used again: a write makes millions of
+// lists, a few of them under construction at a time.
+std::vector<std::string>& ArgsPool() {
+  thread_local std::vector<std::string> pool;
+  return pool;
 }
 
 // The parameter list of one instance.
 class Args {
  public:
+  Args() {
+    std::vector<std::string>& pool = ArgsPool();
+    if (!pool.empty()) {
+      s_ = std::move(pool.back());
+      pool.pop_back();
+      s_.clear();
+    }
+  }
+  ~Args() {
+    if (s_.capacity() <= 4096) ArgsPool().push_back(std::move(s_));
+  }
+  Args(const Args&) = delete;
+  Args& operator=(const Args&) = delete;
   Args& Str(std::string_view cp932) {
     Sep();
-    s_ += QuoteText(cp932);
+    AppendQuoted(&s_, cp932);
     return *this;
   }
   Args& Real(double v) {
@@ -151,17 +193,8 @@ class Args {
     s_ += t;
     return *this;
   }
-  Args& Refs(const std::vector<std::int64_t>& ids) {
-    Sep();
-    s_ += '(';
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-      if (k) s_ += ',';
-      s_ += '#';
-      AppendInt(&s_, ids[k]);
-    }
-    s_ += ')';
-    return *this;
-  }
+  Args& Refs(const std::vector<std::int64_t>& ids) { return RefList(ids.data(), ids.size()); }
+  Args& Refs(std::initializer_list<std::int64_t> ids) { return RefList(ids.begin(), ids.size()); }
   Args& Reals(std::initializer_list<double> v) {
     Sep();
     s_ += '(';
@@ -189,13 +222,25 @@ class Args {
     if (!first_) s_ += ',';
     first_ = false;
   }
+  Args& RefList(const std::int64_t* ids, std::size_t n) {
+    Sep();
+    s_ += '(';
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k) s_ += ',';
+      s_ += '#';
+      AppendInt(&s_, ids[k]);
+    }
+    s_ += ')';
+    return *this;
+  }
   std::string s_;
   bool first_ = true;
 };
 
 class GraphWriter {
  public:
-  GraphWriter(const Content& c, std::string* out) : c_(c), out_(out) {}
+  GraphWriter(const Content& c, std::string* out, const std::function<void(std::string*)>& spill)
+      : c_(c), out_(out), spill_(spill) {}
   void Run();
 
  private:
@@ -205,13 +250,16 @@ class GraphWriter {
     return id;
   }
   void Put(std::int64_t id, std::string_view name, const Args& a) {
-    *out_ += '#';
-    AppendInt(out_, id);
-    *out_ += '=';
-    *out_ += name;
-    *out_ += '(';
-    *out_ += a.str();
-    *out_ += ");\r\n";
+    char head[32];
+    head[0] = '#';
+    char* at = std::to_chars(head + 1, head + sizeof head - 1, id).ptr;
+    *at++ = '=';
+    out_->append(head, static_cast<std::size_t>(at - head));
+    out_->append(name);
+    out_->push_back('(');
+    out_->append(a.str());
+    out_->append(");\r\n", 4);
+    if (spill_ && out_->size() >= kSpillBytes) spill_(out_);
   }
   std::int64_t Point(double x, double y) {
     return Emit("CARTESIAN_POINT", Args().Str("").Reals({x, y}));
@@ -250,8 +298,8 @@ class GraphWriter {
     return Emit("TRIMMED_CURVE", Args()
                                      .Str("")
                                      .Ref(l)
-                                     .Raw("(#" + std::to_string(p1) + ")")
-                                     .Raw("(#" + std::to_string(p2) + ")")
+                                     .Refs({p1})
+                                     .Refs({p2})
                                      .Enum("T")
                                      .Enum("CARTESIAN"));
   }
@@ -423,8 +471,11 @@ class GraphWriter {
     return r;
   }
 
+  // What the file is handed on after (the caller writes and empties it).
+  static constexpr std::size_t kSpillBytes = std::size_t{1} << 18;
   const Content& c_;
   std::string* out_;
+  const std::function<void(std::string*)>& spill_;
   std::int64_t next_ = 1;
   std::int64_t xAxis_ = 0, origin_ = 0, context_ = 0, unit_ = 0;
   std::map<std::string, std::int64_t> colourByName_, fontByName_;
@@ -1811,23 +1862,23 @@ bool ReadGraph(const p21::File& file, Content* out, std::string* error) {
   return false;
 }
 
-bool WriteGraph(const Content& content, const Header& h, std::string* out, std::string* error) {
-  std::string body;
-  try {
-    GraphWriter(content, &body).Run();
-  } catch (const Stop& s) {
-    *error = s.why;
-    return false;
-  }
+bool WriteGraph(const Content& content, const Header& h, std::string* out, std::string* error,
+                const std::function<void(std::string*)>& spill) {
   std::string& f = *out;
-  f = "ISO-10303-21;\r\nHEADER;\r\n";
+  f += "ISO-10303-21;\r\nHEADER;\r\n";
   f += "FILE_DESCRIPTION(('SXF level2 AP202'),'2;1');\r\n";
   f += "FILE_NAME(" + QuoteText(h.fileName) + "," + QuoteText(h.time) + ",(" + QuoteText(h.author) +
        "),(" + QuoteText(h.organisation) + ")," + QuoteText(h.text3) + "," + QuoteText(h.text4) +
        ",'');\r\n";
   f += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
-  f += body;
+  try {
+    GraphWriter(content, out, spill).Run();
+  } catch (const Stop& s) {
+    *error = s.why;
+    return false;
+  }
   f += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
+  if (spill) spill(out);
   return true;
 }
 
