@@ -479,5 +479,28 @@ TEST_F(SxfWriteBytesTest, TheLibrarysCallsWriteAsBefore) {
   }
 }
 
+// The header carries the time of the close: one longer or shorter than
+// the time at the open gives the same file as that time all along.
+TEST_F(SxfWriteBytesTest, TheHeaderTakesTheTimeOfTheClose) {
+  auto make = [&](const std::string& name, const char* atOpen, const char* atClose) {
+    const auto p = dir_.Path() / name;
+    char a[SXF_HEADER_SIZE] = "me", o[SXF_HEADER_SIZE] = "CW", t3[SXF_HEADER_SIZE] = "t3",
+         t4[SXF_HEADER_SIZE]{};
+    SxfSetWriteTimeText(atOpen);
+    EXPECT_GE(SXFopen_part21(p.c_str(), 1, 0.001, 0.001, 0, 2, 1, a, o, t3, t4), 0);
+    WriteByCalls(1);
+    SxfSetWriteTimeText(atClose);
+    EXPECT_GE(SXFclose_part21(), 0) << SxfPopMessage(1);
+    return SlurpBytes(p);
+  };
+  for (const char* other : {"2026-01-01T00:00:00.123456789+09:00", "T"}) {
+    SCOPED_TRACE(other);
+    const std::string all = make("a.sfc", other, other);
+    const std::string changed = make("a.sfc", "2026-01-01T00:00:00", other);
+    EXPECT_NE(all.find(other), std::string::npos);
+    EXPECT_TRUE(all == changed) << FirstDifference(all, changed);
+  }
+}
+
 }  // namespace
 }  // namespace tv
