@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks (not part of the tests), in build-bench/ (or
 # CW_BENCH_BUILD_DIR), then the whole-process timings (Tevara7's start and a
 # Jw_cad drawing to the first frame, bench/cad/shell/first_frame_bench.py),
-# Lumeno7's start until idle (bench/browser/lumeno_start_bench.py), and the
+# Lumeno7's start until idle (bench/browser/lumeno_start_bench.py), a
+# drawing saved as SXF (bench/sxf/sxf_write_bench.py), and the
 # DXF comparison with LibreCAD (bench/dxf/compare_peers.sh), and
 # prints the goal table from the programs' GOAL-ROW lines
 # (scripts/bench_table.py): row, figure, goal, met or not.
@@ -65,6 +66,10 @@ if [[ -x $build/bin/Tevara7 ]]; then
 fi
 if [[ -x $build/bin/Lumeno7 ]]; then
   run /usr/bin/python3 "$root/bench/browser/lumeno_start_bench.py" "$build/bin/Lumeno7"
+fi
+# A native drawing of 100 k and 1 M entities saved as ".sfc" and ".p21".
+if [[ -x $build/bench/sxf/sxf_convert ]]; then
+  run /usr/bin/python3 "$root/bench/sxf/sxf_write_bench.py" "$build/bench/sxf/sxf_convert"
 fi
 run "$root/bench/dxf/compare_peers.sh" "$build"
 
