@@ -796,12 +796,13 @@ void GraphWriter::Run() {
 
   // Sub-figures and the sheet in the order written; each sub-figure's map
   // is numbered ahead so that placements may name any of them.
-  std::vector<std::pair<std::string, std::int64_t>> maps;  // sub-figure name -> map id
+  // A name given twice places the first of them.
+  std::unordered_map<std::string, std::int64_t> maps;  // sub-figure name -> map id
   std::vector<std::int64_t> mapIds(c_.written.size(), 0);
   for (std::size_t i = 0; i < c_.written.size(); ++i)
     if (c_.written[i].kind == SXF_ASM_SUBFIG) {
       mapIds[i] = next_++;
-      maps.emplace_back(
+      maps.emplace(
           std::string(Field(static_cast<const SxfSubfigRec*>(c_.written[i].rec.get())->name)),
           mapIds[i]);
     }
@@ -813,12 +814,8 @@ void GraphWriter::Run() {
       if (f.kind == SXF_SFIG_LOCATE) {
         const auto& r = *static_cast<const SxfSfigLocateRec*>(f.rec.get());
         const std::string name(Field(r.name));
-        std::int64_t map = 0;
-        for (const auto& m : maps)
-          if (m.first == name) {
-            map = m.second;
-            break;
-          }
+        const auto found = maps.find(name);
+        const std::int64_t map = found != maps.end() ? found->second : 0;
         const double q = r.ratioX != 0 ? r.ratioY / r.ratioX : r.ratioY;
         const double c = std::cos(r.angle * kDeg), s = std::sin(r.angle * kDeg);
         const std::int64_t ax1 = Emit("DIRECTION", Args().Str("").Reals({c, s}));

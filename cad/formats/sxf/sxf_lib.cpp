@@ -96,13 +96,13 @@ void AppendReal(std::string* out, double v) {
   if (v == 0) v = 0;  // no "-0"
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, r.ptr);
+  out->append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 void AppendInt(std::string* out, std::int64_t v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, r.ptr);
+  out->append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 // A text in the \'…\' form: CP932 bytes as they are, a single-byte
@@ -209,15 +209,20 @@ class FieldReader {
 class FieldWriter {
  public:
   explicit FieldWriter(std::string* out) : out_(out) {}
+  // A number in quotes, made in one piece.
   void I(const std::int32_t& v) {
-    Open();
-    AppendInt(out_, v);
-    Close();
+    char buf[32];
+    char* at = Head(buf);
+    at = std::to_chars(at, buf + sizeof buf - 1, v).ptr;
+    *at++ = '\'';
+    out_->append(buf, static_cast<std::size_t>(at - buf));
   }
   void D(const double& v) {
-    Open();
-    AppendReal(out_, v);
-    Close();
+    char buf[64];
+    char* at = Head(buf);
+    at = std::to_chars(at, buf + sizeof buf - 1, v == 0 ? 0.0 : v).ptr;  // no "-0"
+    *at++ = '\'';
+    out_->append(buf, static_cast<std::size_t>(at - buf));
   }
   void S(const char (&f)[SXF_NAME_SIZE]) {
     Sep();
@@ -256,6 +261,13 @@ class FieldWriter {
   void Sep() {
     if (!first_) out_->push_back(',');
     first_ = false;
+  }
+  // The separator and the opening quote into buf; the end.
+  char* Head(char* buf) {
+    if (!first_) *buf++ = ',';
+    first_ = false;
+    *buf++ = '\'';
+    return buf;
   }
   void Open() {
     Sep();

@@ -196,7 +196,7 @@ class SxfWriter {
     std::string name;
   };
   std::vector<GroupSub> groupSubs_;
-  std::vector<std::string> takenNames_;
+  std::unordered_set<std::string> takenNames_;
   int uniqueCounter_ = 0;
   // Entities written as members of a group or part sub-figure.
   std::unordered_set<long long> written_;
@@ -495,12 +495,14 @@ void SxfWriter::Groups() {
       if (!started) {
         started = true;
         const std::string base = g.name && !g.name->empty() ? std::string(*g.name) : std::string(fallback);
-        const std::string name = SxfMakeUniqueName(base, takenNames_, &uniqueCounter_);
+        const std::string name = SxfMakeUniqueName(
+            base, [this](const std::string& n) { return takenNames_.count(n) != 0; },
+            &uniqueCounter_);
         SxfSubfigRec rec;
         CopyName(rec.name, name);
         rec.kind = name.rfind("$$CONTOUR$$", 0) == 0 || name.rfind("$$RASTER$$", 0) == 0 ? 3 : 4;
         Check(SxfWriteAssemblyName(kindFlag_, SXF_ASM_SUBFIG, &rec), kindFlag_);
-        takenNames_.push_back(name);
+        takenNames_.insert(name);
         const int subfig = head->subfig >= 0 && head->subfig < d_.m_Subfigs.Size() ? head->subfig : 0;
         groupSubs_.push_back({subfig, name});
         SetFrame(subfig);
@@ -1234,9 +1236,14 @@ std::string SxfLayerName(int n, const std::string& name, bool layerNumbers) {
 
 std::string SxfMakeUniqueName(const std::string& name, const std::vector<std::string>& taken,
                               int* counter) {
-  auto isTaken = [&](const std::string& s) {
-    return std::find(taken.begin(), taken.end(), s) != taken.end();
-  };
+  return SxfMakeUniqueName(
+      name,
+      [&](const std::string& s) { return std::find(taken.begin(), taken.end(), s) != taken.end(); },
+      counter);
+}
+
+std::string SxfMakeUniqueName(const std::string& name,
+                              const std::function<bool(const std::string&)>& isTaken, int* counter) {
   std::string result = name.substr(0, cw::MbSafeLength(name, kNameMax));
   while (isTaken(result)) {
     const std::string suffix = "_" + std::to_string(++*counter);
