@@ -498,6 +498,7 @@ struct RecordOps {
   std::shared_ptr<void> (*parse)(const std::vector<p21::Value>&, std::string* err);
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
+  std::shared_ptr<void> (*share)(const void*);  // a copy with its count in one block
   void (*destroy)(void*);
   void (*copyTo)(const void*, void*);
   const char* (*check)(const void*);
@@ -530,6 +531,9 @@ RecordOps MakeOps(const char* fileName) {
     Visit(w, *const_cast<R*>(static_cast<const R*>(rec)));
   };
   ops.clone = [](const void* rec) -> void* { return new R(*static_cast<const R*>(rec)); };
+  ops.share = [](const void* rec) -> std::shared_ptr<void> {
+    return std::make_shared<R>(*static_cast<const R*>(rec));
+  };
   ops.destroy = [](void* rec) { delete static_cast<R*>(rec); };
   ops.copyTo = [](const void* from, void* to) { *static_cast<R*>(to) = *static_cast<const R*>(from); };
   ops.check = [](const void* rec) { return CheckCounts(*static_cast<const R*>(rec)); };
@@ -1304,7 +1308,7 @@ int SXFwrite_next_feature(const char* name, const void* record) {
   if (const char* why = FeatureOps(kind).check(record)) return Error(kSrc, kErrRecord, J(why));
   if (g_ap202) {
     // Fills may name only the curves written so far (1, 2, ...).
-    std::shared_ptr<void> copy(FeatureOps(kind).clone(record), FeatureOps(kind).destroy);
+    std::shared_ptr<void> copy = FeatureOps(kind).share(record);
     const bool ok = MapFillIds(kind, copy.get(), [&](std::int32_t* n) {
       return *n >= 1 && static_cast<std::size_t>(*n) <= s.curvesWritten;
     });
