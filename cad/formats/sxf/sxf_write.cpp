@@ -670,6 +670,8 @@ void SxfWriter::Line(const tagFIGLINE& l) {
 void SxfWriter::Polyline(const tagFIGHEAD& head, const tagBPOINT* pts, std::size_t n) {
   SxfPolylineRec r;
   r.a = AttrsOf(head);
+  r.xs.reserve(n);
+  r.ys.reserve(n);
   tagBPOINT last{};
   for (std::size_t i = 0; i < n; ++i) {
     const tagBPOINT p = Local(pts[i]);
