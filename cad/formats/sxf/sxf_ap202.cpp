@@ -10,6 +10,7 @@
 
 #include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_lib.h"
+#include "cad/formats/sxf/sxf_number.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
 
@@ -95,7 +96,7 @@ void AppendReal(std::string* out, double v) {
   if (v == 0) v = 0;  // no "-0"
   // The shortest form, with a point always and the exponent as "E".
   char buf[64];
-  char* end = std::to_chars(buf, buf + 40, v).ptr;
+  char* end = sxf::ShortestReal(buf, buf + 40, v);
   char* e = buf;
   bool point = false;
   while (e < end && *e != 'e') point |= *e++ == '.';

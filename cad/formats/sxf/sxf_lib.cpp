@@ -19,6 +19,7 @@
 
 #include "cad/formats/sxf/sxf_ap202.h"
 #include "cad/formats/sxf/sxf_codes.h"
+#include "cad/formats/sxf/sxf_number.h"
 #include "cad/formats/sxf/sxf_p21.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
@@ -95,8 +96,7 @@ bool SplitList(std::string_view t, std::vector<std::string_view>* items) {
 void AppendReal(std::string* out, double v) {
   if (v == 0) v = 0;  // no "-0"
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, static_cast<std::size_t>(r.ptr - buf));
+  out->append(buf, static_cast<std::size_t>(sxf::ShortestReal(buf, buf + sizeof buf, v) - buf));
 }
 
 void AppendInt(std::string* out, std::int64_t v) {
@@ -220,7 +220,7 @@ class FieldWriter {
   void D(const double& v) {
     char buf[64];
     char* at = Head(buf);
-    at = std::to_chars(at, buf + sizeof buf - 1, v == 0 ? 0.0 : v).ptr;  // no "-0"
+    at = sxf::ShortestReal(at, buf + sizeof buf - 1, v == 0 ? 0.0 : v);  // no "-0"
     *at++ = '\'';
     out_->append(buf, static_cast<std::size_t>(at - buf));
   }

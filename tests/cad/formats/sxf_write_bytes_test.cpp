@@ -11,6 +11,8 @@
 // comparing (for a writer whose output is meant to change).
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_geometry.h"
 #include "cad/formats/sxf/sxf_lib.h"
+#include "cad/formats/sxf/sxf_number.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/model/draw_doc.h"
@@ -476,6 +479,24 @@ TEST_F(SxfWriteBytesTest, TheLibrarysCallsWriteAsBefore) {
     WriteByCalls(kindFlag);
     ASSERT_GE(kindFlag == 1 ? SXFclose_part21() : SXFclose_AP202(), 0) << SxfPopMessage(kindFlag);
     ExpectKept(p, name);
+  }
+}
+
+// The writers' quick way for whole numbers gives what to_chars gives:
+// the fixed form, or the scientific one where it is shorter.
+TEST(SxfNumbers, WholeNumbersAreWrittenAsToCharsWritesThem) {
+  std::vector<double> values = {1,      -1,      7,        10,       -10,     100,   1000,
+                                10000,  100000,  -100000,  120000,   1230000, 1e6,   1e7,
+                                1.5e7,  1e14,    -1e14,    999999999999999.0,   1e15, 1e16,
+                                123e12, 4503599627370496.0,    0.5,     -2.25, 1e-7, 0,
+                                -0.0,   3.0e9,   12345678, 20000000, 1e300};
+  for (double p = 1; p < 1e16; p *= 10)
+    for (int k = 1; k < 100; k += 7) values.push_back(k * p), values.push_back(-k * p - p * 0.5);
+  for (const double v : values) {
+    char want[64], got[64];
+    const std::string expected(want, std::to_chars(want, want + sizeof want, v).ptr);
+    const std::string written(got, sxf::ShortestReal(got, got + sizeof got, v));
+    EXPECT_EQ(written, expected) << v;
   }
 }
 
