@@ -91,24 +91,31 @@ double Angle(double dx, double dy) {
 // Writing
 // ====================================================================================
 
-void AppendReal(std::string* out, double v) {
+// A real into buf (at least 48 bytes): the shortest form, with a point
+// always and the exponent as "E"; the end.
+char* RealTo(char* buf, double v) {
   if (!std::isfinite(v)) v = 0;
   if (v == 0) v = 0;  // no "-0"
-  // The shortest form, with a point always and the exponent as "E".
-  char buf[64];
   char* end = sxf::ShortestReal(buf, buf + 40, v);
   char* e = buf;
   bool point = false;
   while (e < end && *e != 'e') point |= *e++ == '.';
   if (e == end) {
     if (!point) *end++ = '.';
-    out->append(buf, static_cast<std::size_t>(end - buf));
-    return;
+    return end;
   }
-  out->append(buf, static_cast<std::size_t>(e - buf));
-  if (!point) out->push_back('.');
-  out->push_back('E');
-  out->append(e + 1, static_cast<std::size_t>(end - e - 1));
+  // "1e+06" -> "1.E+06"
+  const std::size_t exponent = static_cast<std::size_t>(end - e - 1);
+  char* at = e;
+  if (!point) *at++ = '.';
+  std::memmove(at + 1, e + 1, exponent);
+  *at = 'E';
+  return at + 1 + exponent;
+}
+
+void AppendReal(std::string* out, double v) {
+  char buf[64];
+  out->append(buf, static_cast<std::size_t>(RealTo(buf, v) - buf));
 }
 
 void AppendInt(std::string* out, std::int64_t v) {
@@ -120,6 +127,10 @@ void AppendInt(std::string* out, std::int64_t v) {
 // A text as QuoteText gives it, appended; printable ASCII without a
 // lookup of code points.
 void AppendQuoted(std::string* out, std::string_view cp932) {
+  if (cp932.empty()) {
+    out->append("''", 2);
+    return;
+  }
   for (char c : cp932)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
       *out += QuoteText(cp932);
@@ -141,7 +152,8 @@ std::vector<std::string>& ArgsPool() {
   return pool;
 }
 
-// The parameter list of one instance.
+// The parameter list of one instance.  Each parameter is made in a small
+// buffer and appended in one piece.
 class Args {
  public:
   Args() {
@@ -163,24 +175,25 @@ class Args {
     return *this;
   }
   Args& Real(double v) {
-    Sep();
-    AppendReal(&s_, v);
-    return *this;
+    char buf[64];
+    char* at = RealTo(Head(buf), v);
+    return Put(buf, at);
   }
   Args& Int(std::int64_t v) {
-    Sep();
-    AppendInt(&s_, v);
-    return *this;
+    char buf[32];
+    char* at = std::to_chars(Head(buf), buf + sizeof buf, v).ptr;
+    return Put(buf, at);
   }
   Args& Ref(std::int64_t id) {
-    Sep();
+    char buf[32];
+    char* at = Head(buf);
     if (id <= 0) {
-      s_ += '$';
+      *at++ = '$';
     } else {
-      s_ += '#';
-      AppendInt(&s_, id);
+      *at++ = '#';
+      at = std::to_chars(at, buf + sizeof buf, id).ptr;
     }
-    return *this;
+    return Put(buf, at);
   }
   Args& Enum(std::string_view e) {
     Sep();
@@ -197,24 +210,28 @@ class Args {
   Args& Refs(const std::vector<std::int64_t>& ids) { return RefList(ids.data(), ids.size()); }
   Args& Refs(std::initializer_list<std::int64_t> ids) { return RefList(ids.begin(), ids.size()); }
   Args& Reals(std::initializer_list<double> v) {
-    Sep();
-    s_ += '(';
+    char buf[64];
+    char* at = Head(buf);
+    *at++ = '(';
     bool first = true;
     for (double d : v) {
-      if (!first) s_ += ',';
+      if (!first) *at++ = ',';
       first = false;
-      AppendReal(&s_, d);
+      at = RealTo(at, d);
+      Put(buf, at);
+      at = buf;
     }
-    s_ += ')';
-    return *this;
+    *at++ = ')';
+    return Put(buf, at);
   }
   Args& Typed(std::string_view name, double v) {
     Sep();
     s_ += name;
-    s_ += '(';
-    AppendReal(&s_, v);
-    s_ += ')';
-    return *this;
+    char buf[64];
+    buf[0] = '(';
+    char* at = RealTo(buf + 1, v);
+    *at++ = ')';
+    return Put(buf, at);
   }
   const std::string& str() const { return s_; }
 
@@ -223,16 +240,29 @@ class Args {
     if (!first_) s_ += ',';
     first_ = false;
   }
-  Args& RefList(const std::int64_t* ids, std::size_t n) {
-    Sep();
-    s_ += '(';
-    for (std::size_t k = 0; k < n; ++k) {
-      if (k) s_ += ',';
-      s_ += '#';
-      AppendInt(&s_, ids[k]);
-    }
-    s_ += ')';
+  // The separator into buf; the end.
+  char* Head(char* buf) {
+    if (!first_) *buf++ = ',';
+    first_ = false;
+    return buf;
+  }
+  Args& Put(const char* from, const char* to) {
+    s_.append(from, static_cast<std::size_t>(to - from));
     return *this;
+  }
+  Args& RefList(const std::int64_t* ids, std::size_t n) {
+    char buf[40];
+    char* at = Head(buf);
+    *at++ = '(';
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k) *at++ = ',';
+      *at++ = '#';
+      at = std::to_chars(at, buf + sizeof buf, ids[k]).ptr;
+      Put(buf, at);
+      at = buf;
+    }
+    *at++ = ')';
+    return Put(buf, at);
   }
   std::string s_;
   bool first_ = true;
