@@ -16,11 +16,9 @@
 // fonts), then each assembly as its features followed by the "*_org_feature"
 // instance that closes it, the sheet ("drawing_sheet_feature") last.  The
 // reader parses the whole file at open and serves the sheet first, then the
-// sub-figures, then the composite curves; the writer emits the features
-// of the assembly being written before its closing instance.  A write
-// goes to the save's temporary file as the records come (the AP202 form:
-// as its graph is made at the close), which replaces the target only at a
-// successful close.  Fill features name composite curves by number: 1, 2, ... in
+// sub-figures, then the composite curves; the writer buffers the features
+// of the assembly being written and emits them before its closing
+// instance.  Fill features name composite curves by number: 1, 2, ... in
 // the order the curves were written (the file itself holds instance ids).
 //
 // The AP202 form (".p21"): the calls ending "_AP202" read and write an
