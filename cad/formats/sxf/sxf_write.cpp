@@ -203,6 +203,9 @@ class SxfWriter {
   static long long Key(int kind, int index) { return (static_cast<long long>(kind) << 32) | static_cast<unsigned>(index); }
 
   std::vector<std::vector<int>> boundaries_;  // per hatch: outer id, then holes; empty none
+  // The entities (kind, index) of each partial drawing, made at the first
+  // need when there are many.
+  std::vector<std::vector<std::pair<int, int>>> bySubfig_;
   int curveCounter_ = 0;
   std::vector<std::vector<SxfTextPiece>> pieces_;
   std::vector<signed char> piecesMade_;
@@ -571,17 +574,38 @@ void SxfWriter::Sheet() {
 
 void SxfWriter::Entities(int subfig) {
   const int nSub = d_.m_Subfigs.Size();
+  auto own = [&](const tagFIGHEADS& h) {
+    const int s = h.subfig;
+    return s < 0 || s >= nSub || d_.m_Subfigs[s].state < 0 ? 0 : s;
+  };
+  auto emit = [&](int kind, int i, const auto& rec) {
+    if (!ShouldWrite(-1, rec, kind)) return;
+    // Members of a group or part went with its sub-figure.
+    if (rec.head.link != 0 && written_.count(Key(kind, i))) return;
+    WriteMember(kind, i);
+  };
+  if (nSub <= 2) {
+    EachStore(d_, [&](int kind, auto& store) {
+      for (int i = 0; i < store.Size(); ++i)
+        if (own(store[i].head) == subfig) emit(kind, i, store[i]);
+    });
+    return;
+  }
+  // Many partial drawings: the entities are sorted by partial drawing once
+  // (in the order of the stores and their records), not looked over for
+  // each of them.
+  if (bySubfig_.empty()) {
+    bySubfig_.resize(static_cast<std::size_t>(nSub));
+    EachStore(d_, [&](int kind, auto& store) {
+      for (int i = 0; i < store.Size(); ++i)
+        bySubfig_[static_cast<std::size_t>(own(store[i].head))].push_back({kind, i});
+    });
+  }
+  if (subfig < 0 || subfig >= nSub) return;
+  const auto& list = bySubfig_[static_cast<std::size_t>(subfig)];
+  std::size_t at = 0;
   EachStore(d_, [&](int kind, auto& store) {
-    for (int i = 0; i < store.Size(); ++i) {
-      const auto& rec = store[i];
-      int own = rec.head.subfig;
-      if (own < 0 || own >= nSub || d_.m_Subfigs[own].state < 0) own = 0;
-      if (own != subfig) continue;
-      if (!ShouldWrite(-1, rec, kind)) continue;
-      // Members of a group or part went with its sub-figure.
-      if (rec.head.link != 0 && written_.count(Key(kind, i))) continue;
-      WriteMember(kind, i);
-    }
+    for (; at < list.size() && list[at].first == kind; ++at) emit(kind, list[at].second, store[list[at].second]);
   });
 }
 
