@@ -7,7 +7,10 @@
 // the file on disk.
 //
 //   sxf_convert IN OUT             open IN, write OUT (its type by name)
-//   sxf_convert --make N OUT.tvd   save the mixed drawing of N entities
+//   sxf_convert --make N OUT.tvd [P]
+//                                  save the mixed drawing of N entities,
+//                                  with P > 0 dealt out over P partial
+//                                  drawings (the sheet keeps none)
 //
 // Only calls the program had before the writer's rework are used, so the
 // same source builds against an older tree for before/after runs.
@@ -53,10 +56,27 @@ int main(int argc, char** argv) {
   app.formats = &formats;
   app.warn = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
 
-  if (argc == 4 && std::string(argv[1]) == "--make") {
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--make") {
     const int n = std::atoi(argv[2]);
-    if (n <= 0) return 2;
-    return tv::SaveNativeFile(*tv::bench::MixedBenchDrawing(n), argv[3], false, app) ? 0 : 1;
+    const int parts = argc == 5 ? std::atoi(argv[4]) : 0;
+    if (n <= 0 || parts < 0) return 2;
+    auto doc = tv::bench::MixedBenchDrawing(n);
+    if (parts > 0) {
+      std::vector<int> subfigs;
+      for (int p = 0; p < parts; ++p)
+        subfigs.push_back(doc->AppendNamedSubfig(("P" + std::to_string(p)).c_str()));
+      auto deal = [&](auto& store) {
+        for (int i = 0; i < store.Size(); ++i)
+          store[i].head.subfig = static_cast<decltype(store[i].head.subfig)>(subfigs[i % parts]);
+      };
+      deal(doc->m_Lines);
+      deal(doc->m_Circles);
+      deal(doc->m_Texts);
+      deal(doc->m_Marks);
+      deal(doc->m_Hatches);
+      deal(doc->m_Ellipses);
+    }
+    return tv::SaveNativeFile(*doc, argv[3], false, app) ? 0 : 1;
   }
   if (argc != 3) {
     std::fprintf(stderr, "usage: sxf_convert IN OUT | --make N OUT.tvd\n");
