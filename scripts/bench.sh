@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks (not part of the tests), in build-bench/ (or
 # CW_BENCH_BUILD_DIR), then the whole-process timings (Tevara7's start and a
 # Jw_cad drawing to the first frame, bench/cad/shell/first_frame_bench.py),
-# Lumeno7's start until idle (bench/browser/lumeno_start_bench.py), and the
+# Lumeno7's start until idle (bench/browser/lumeno_start_bench.py), a
+# drawing saved as SXF (bench/sxf/sxf_write_bench.py), and the
 # DXF comparison with LibreCAD (bench/dxf/compare_peers.sh), and
 # prints the goal table from the programs' GOAL-ROW lines
 # (scripts/bench_table.py): row, figure, goal, met or not.
@@ -95,6 +96,13 @@ fi
 if [[ -x $build/bin/Lumeno7 ]]; then
   mapfile -d '' -t b < <(based bin/Lumeno7)
   run /usr/bin/python3 "$root/bench/browser/lumeno_start_bench.py" "$build/bin/Lumeno7" "${b[@]}"
+fi
+# A native drawing of 100 k and 1 M entities saved as ".sfc" and ".p21"; a
+# base build's converter is built against its own tree when it has none.
+if [[ -x $build/bench/sxf/sxf_convert ]]; then
+  b=()
+  [[ -n $base ]] && b=(--base "$base")
+  run /usr/bin/python3 "$root/bench/sxf/sxf_write_bench.py" "$build/bench/sxf/sxf_convert" "${b[@]}"
 fi
 b=()
 [[ -n $base && -x $base/bench/dxf/convert/dxf_to_pdf ]] && b=("$base")

@@ -3,12 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_lib.h"
+#include "cad/formats/sxf/sxf_number.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
 
@@ -89,55 +91,109 @@ double Angle(double dx, double dy) {
 // Writing
 // ====================================================================================
 
-void AppendReal(std::string* out, double v) {
+// A real into buf (at least 48 bytes): the shortest form, with a point
+// always and the exponent as "E"; the end.
+char* RealTo(char* buf, double v) {
   if (!std::isfinite(v)) v = 0;
   if (v == 0) v = 0;  // no "-0"
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
-  const std::size_t e = t.find_first_of("eE");
-  const std::string_view mant = t.substr(0, e);
-  out->append(mant);
-  if (mant.find('.') == std::string_view::npos) out->push_back('.');
-  if (e != std::string_view::npos) {
-    out->push_back('E');
-    out->append(t.substr(e + 1));
+  char* end = sxf::ShortestReal(buf, buf + 40, v);
+  char* e = buf;
+  bool point = false;
+  while (e < end && *e != 'e') point |= *e++ == '.';
+  if (e == end) {
+    if (!point) *end++ = '.';
+    return end;
   }
+  // "1e+06" -> "1.E+06"
+  const std::size_t exponent = static_cast<std::size_t>(end - e - 1);
+  char* at = e;
+  if (!point) *at++ = '.';
+  std::memmove(at + 1, e + 1, exponent);
+  *at = 'E';
+  return at + 1 + exponent;
+}
+
+void AppendReal(std::string* out, double v) {
+  char buf[64];
+  out->append(buf, static_cast<std::size_t>(RealTo(buf, v) - buf));
 }
 
 void AppendInt(std::string* out, std::int64_t v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, r.ptr);
+  out->append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-// The parameter list of one instance.
+// A text as QuoteText gives it, appended; printable ASCII without a
+// lookup of code points.
+void AppendQuoted(std::string* out, std::string_view cp932) {
+  if (cp932.empty()) {
+    out->append("''", 2);
+    return;
+  }
+  for (char c : cp932)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+      *out += QuoteText(cp932);
+      return;
+    }
+  out->push_back('\'');
+  for (char c : cp932) {
+    if (c == '\'') out->push_back('\'');
+    else if (c == '\\') out->push_back('\\');
+    out->push_back(c);
+  }
+  out->push_back('\'');
+}
+
+// The buffers of parameter lists, used again: a write makes millions of
+// lists, a few of them under construction at a time.
+std::vector<std::string>& ArgsPool() {
+  thread_local std::vector<std::string> pool;
+  return pool;
+}
+
+// The parameter list of one instance.  Each parameter is made in a small
+// buffer and appended in one piece.
 class Args {
  public:
+  Args() {
+    std::vector<std::string>& pool = ArgsPool();
+    if (!pool.empty()) {
+      s_ = std::move(pool.back());
+      pool.pop_back();
+      s_.clear();
+    }
+  }
+  ~Args() {
+    if (s_.capacity() <= 4096) ArgsPool().push_back(std::move(s_));
+  }
+  Args(const Args&) = delete;
+  Args& operator=(const Args&) = delete;
   Args& Str(std::string_view cp932) {
     Sep();
-    s_ += QuoteText(cp932);
+    AppendQuoted(&s_, cp932);
     return *this;
   }
   Args& Real(double v) {
-    Sep();
-    AppendReal(&s_, v);
-    return *this;
+    char buf[64];
+    char* at = RealTo(Head(buf), v);
+    return Put(buf, at);
   }
   Args& Int(std::int64_t v) {
-    Sep();
-    AppendInt(&s_, v);
-    return *this;
+    char buf[32];
+    char* at = std::to_chars(Head(buf), buf + sizeof buf, v).ptr;
+    return Put(buf, at);
   }
   Args& Ref(std::int64_t id) {
-    Sep();
+    char buf[32];
+    char* at = Head(buf);
     if (id <= 0) {
-      s_ += '$';
+      *at++ = '$';
     } else {
-      s_ += '#';
-      AppendInt(&s_, id);
+      *at++ = '#';
+      at = std::to_chars(at, buf + sizeof buf, id).ptr;
     }
-    return *this;
+    return Put(buf, at);
   }
   Args& Enum(std::string_view e) {
     Sep();
@@ -151,36 +207,31 @@ class Args {
     s_ += t;
     return *this;
   }
-  Args& Refs(const std::vector<std::int64_t>& ids) {
-    Sep();
-    s_ += '(';
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-      if (k) s_ += ',';
-      s_ += '#';
-      AppendInt(&s_, ids[k]);
-    }
-    s_ += ')';
-    return *this;
-  }
+  Args& Refs(const std::vector<std::int64_t>& ids) { return RefList(ids.data(), ids.size()); }
+  Args& Refs(std::initializer_list<std::int64_t> ids) { return RefList(ids.begin(), ids.size()); }
   Args& Reals(std::initializer_list<double> v) {
-    Sep();
-    s_ += '(';
+    char buf[64];
+    char* at = Head(buf);
+    *at++ = '(';
     bool first = true;
     for (double d : v) {
-      if (!first) s_ += ',';
+      if (!first) *at++ = ',';
       first = false;
-      AppendReal(&s_, d);
+      at = RealTo(at, d);
+      Put(buf, at);
+      at = buf;
     }
-    s_ += ')';
-    return *this;
+    *at++ = ')';
+    return Put(buf, at);
   }
   Args& Typed(std::string_view name, double v) {
     Sep();
     s_ += name;
-    s_ += '(';
-    AppendReal(&s_, v);
-    s_ += ')';
-    return *this;
+    char buf[64];
+    buf[0] = '(';
+    char* at = RealTo(buf + 1, v);
+    *at++ = ')';
+    return Put(buf, at);
   }
   const std::string& str() const { return s_; }
 
@@ -189,13 +240,38 @@ class Args {
     if (!first_) s_ += ',';
     first_ = false;
   }
+  // The separator into buf; the end.
+  char* Head(char* buf) {
+    if (!first_) *buf++ = ',';
+    first_ = false;
+    return buf;
+  }
+  Args& Put(const char* from, const char* to) {
+    s_.append(from, static_cast<std::size_t>(to - from));
+    return *this;
+  }
+  Args& RefList(const std::int64_t* ids, std::size_t n) {
+    char buf[40];
+    char* at = Head(buf);
+    *at++ = '(';
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k) *at++ = ',';
+      *at++ = '#';
+      at = std::to_chars(at, buf + sizeof buf, ids[k]).ptr;
+      Put(buf, at);
+      at = buf;
+    }
+    *at++ = ')';
+    return Put(buf, at);
+  }
   std::string s_;
   bool first_ = true;
 };
 
 class GraphWriter {
  public:
-  GraphWriter(const Content& c, std::string* out) : c_(c), out_(out) {}
+  GraphWriter(const Content& c, std::string* out, const std::function<void(std::string*)>& spill)
+      : c_(c), out_(out), spill_(spill) {}
   void Run();
 
  private:
@@ -205,13 +281,16 @@ class GraphWriter {
     return id;
   }
   void Put(std::int64_t id, std::string_view name, const Args& a) {
-    *out_ += '#';
-    AppendInt(out_, id);
-    *out_ += '=';
-    *out_ += name;
-    *out_ += '(';
-    *out_ += a.str();
-    *out_ += ");\r\n";
+    char head[32];
+    head[0] = '#';
+    char* at = std::to_chars(head + 1, head + sizeof head - 1, id).ptr;
+    *at++ = '=';
+    out_->append(head, static_cast<std::size_t>(at - head));
+    out_->append(name);
+    out_->push_back('(');
+    out_->append(a.str());
+    out_->append(");\r\n", 4);
+    if (spill_ && out_->size() >= kSpillBytes) spill_(out_);
   }
   std::int64_t Point(double x, double y) {
     return Emit("CARTESIAN_POINT", Args().Str("").Reals({x, y}));
@@ -250,8 +329,8 @@ class GraphWriter {
     return Emit("TRIMMED_CURVE", Args()
                                      .Str("")
                                      .Ref(l)
-                                     .Raw("(#" + std::to_string(p1) + ")")
-                                     .Raw("(#" + std::to_string(p2) + ")")
+                                     .Refs({p1})
+                                     .Refs({p2})
                                      .Enum("T")
                                      .Enum("CARTESIAN"));
   }
@@ -423,8 +502,11 @@ class GraphWriter {
     return r;
   }
 
+  // What the file is handed on after (the caller writes and empties it).
+  static constexpr std::size_t kSpillBytes = std::size_t{1} << 18;
   const Content& c_;
   std::string* out_;
+  const std::function<void(std::string*)>& spill_;
   std::int64_t next_ = 1;
   std::int64_t xAxis_ = 0, origin_ = 0, context_ = 0, unit_ = 0;
   std::map<std::string, std::int64_t> colourByName_, fontByName_;
@@ -745,12 +827,13 @@ void GraphWriter::Run() {
 
   // Sub-figures and the sheet in the order written; each sub-figure's map
   // is numbered ahead so that placements may name any of them.
-  std::vector<std::pair<std::string, std::int64_t>> maps;  // sub-figure name -> map id
+  // A name given twice places the first of them.
+  std::unordered_map<std::string, std::int64_t> maps;  // sub-figure name -> map id
   std::vector<std::int64_t> mapIds(c_.written.size(), 0);
   for (std::size_t i = 0; i < c_.written.size(); ++i)
     if (c_.written[i].kind == SXF_ASM_SUBFIG) {
       mapIds[i] = next_++;
-      maps.emplace_back(
+      maps.emplace(
           std::string(Field(static_cast<const SxfSubfigRec*>(c_.written[i].rec.get())->name)),
           mapIds[i]);
     }
@@ -762,12 +845,8 @@ void GraphWriter::Run() {
       if (f.kind == SXF_SFIG_LOCATE) {
         const auto& r = *static_cast<const SxfSfigLocateRec*>(f.rec.get());
         const std::string name(Field(r.name));
-        std::int64_t map = 0;
-        for (const auto& m : maps)
-          if (m.first == name) {
-            map = m.second;
-            break;
-          }
+        const auto found = maps.find(name);
+        const std::int64_t map = found != maps.end() ? found->second : 0;
         const double q = r.ratioX != 0 ? r.ratioY / r.ratioX : r.ratioY;
         const double c = std::cos(r.angle * kDeg), s = std::sin(r.angle * kDeg);
         const std::int64_t ax1 = Emit("DIRECTION", Args().Str("").Reals({c, s}));
@@ -1811,23 +1890,23 @@ bool ReadGraph(const p21::File& file, Content* out, std::string* error) {
   return false;
 }
 
-bool WriteGraph(const Content& content, const Header& h, std::string* out, std::string* error) {
-  std::string body;
-  try {
-    GraphWriter(content, &body).Run();
-  } catch (const Stop& s) {
-    *error = s.why;
-    return false;
-  }
+bool WriteGraph(const Content& content, const Header& h, std::string* out, std::string* error,
+                const std::function<void(std::string*)>& spill) {
   std::string& f = *out;
-  f = "ISO-10303-21;\r\nHEADER;\r\n";
+  f += "ISO-10303-21;\r\nHEADER;\r\n";
   f += "FILE_DESCRIPTION(('SXF level2 AP202'),'2;1');\r\n";
   f += "FILE_NAME(" + QuoteText(h.fileName) + "," + QuoteText(h.time) + ",(" + QuoteText(h.author) +
        "),(" + QuoteText(h.organisation) + ")," + QuoteText(h.text3) + "," + QuoteText(h.text4) +
        ",'');\r\n";
   f += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
-  f += body;
+  try {
+    GraphWriter(content, out, spill).Run();
+  } catch (const Stop& s) {
+    *error = s.why;
+    return false;
+  }
   f += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
+  if (spill) spill(out);
   return true;
 }
 

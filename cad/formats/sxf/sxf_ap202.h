@@ -40,6 +40,7 @@
 // through a fixed path from its feature, so reference cycles and deep
 // graphs cost nothing but a message.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,9 +73,13 @@ struct Header {
 // The graph of a parsed file into content; false with *error (CP932).
 bool ReadGraph(const p21::File& file, Content* out, std::string* error);
 
-// The whole file for content; false with *error (CP932) when a record
-// names a table entry or curve that was not written.
-bool WriteGraph(const Content& content, const Header& header, std::string* out, std::string* error);
+// The whole file for content, appended to *out; false with *error (CP932)
+// when a record names a table entry or curve that was not written (*out
+// then holds part of the file).  With spill, the file is handed on as it
+// grows: spill(out) is called whenever *out holds a few hundred kilobytes
+// and once at the end, and takes (writes and removes) what it holds.
+bool WriteGraph(const Content& content, const Header& header, std::string* out, std::string* error,
+                const std::function<void(std::string*)>& spill = {});
 
 // A text as a quoted file string: printable ASCII as it is, everything
 // else in \X2\ runs (UTF-16).

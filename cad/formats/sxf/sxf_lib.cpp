@@ -1,5 +1,8 @@
 #include "cad/formats/sxf/sxf_lib.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -16,6 +19,7 @@
 
 #include "cad/formats/sxf/sxf_ap202.h"
 #include "cad/formats/sxf/sxf_codes.h"
+#include "cad/formats/sxf/sxf_number.h"
 #include "cad/formats/sxf/sxf_p21.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
@@ -92,14 +96,13 @@ bool SplitList(std::string_view t, std::vector<std::string_view>* items) {
 void AppendReal(std::string* out, double v) {
   if (v == 0) v = 0;  // no "-0"
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, r.ptr);
+  out->append(buf, static_cast<std::size_t>(sxf::ShortestReal(buf, buf + sizeof buf, v) - buf));
 }
 
 void AppendInt(std::string* out, std::int64_t v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, r.ptr);
+  out->append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 // A text in the \'…\' form: CP932 bytes as they are, a single-byte
@@ -206,15 +209,20 @@ class FieldReader {
 class FieldWriter {
  public:
   explicit FieldWriter(std::string* out) : out_(out) {}
+  // A number in quotes, made in one piece.
   void I(const std::int32_t& v) {
-    Open();
-    AppendInt(out_, v);
-    Close();
+    char buf[32];
+    char* at = Head(buf);
+    at = std::to_chars(at, buf + sizeof buf - 1, v).ptr;
+    *at++ = '\'';
+    out_->append(buf, static_cast<std::size_t>(at - buf));
   }
   void D(const double& v) {
-    Open();
-    AppendReal(out_, v);
-    Close();
+    char buf[64];
+    char* at = Head(buf);
+    at = sxf::ShortestReal(at, buf + sizeof buf - 1, v == 0 ? 0.0 : v);  // no "-0"
+    *at++ = '\'';
+    out_->append(buf, static_cast<std::size_t>(at - buf));
   }
   void S(const char (&f)[SXF_NAME_SIZE]) {
     Sep();
@@ -253,6 +261,13 @@ class FieldWriter {
   void Sep() {
     if (!first_) out_->push_back(',');
     first_ = false;
+  }
+  // The separator and the opening quote into buf; the end.
+  char* Head(char* buf) {
+    if (!first_) *buf++ = ',';
+    first_ = false;
+    *buf++ = '\'';
+    return buf;
   }
   void Open() {
     Sep();
@@ -483,6 +498,7 @@ struct RecordOps {
   std::shared_ptr<void> (*parse)(const std::vector<p21::Value>&, std::string* err);
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
+  std::shared_ptr<void> (*share)(const void*);  // a copy with its count in one block
   void (*destroy)(void*);
   void (*copyTo)(const void*, void*);
   const char* (*check)(const void*);
@@ -515,6 +531,9 @@ RecordOps MakeOps(const char* fileName) {
     Visit(w, *const_cast<R*>(static_cast<const R*>(rec)));
   };
   ops.clone = [](const void* rec) -> void* { return new R(*static_cast<const R*>(rec)); };
+  ops.share = [](const void* rec) -> std::shared_ptr<void> {
+    return std::make_shared<R>(*static_cast<const R*>(rec));
+  };
   ops.destroy = [](void* rec) { delete static_cast<R*>(rec); };
   ops.copyTo = [](const void* from, void* to) { *static_cast<R*>(to) = *static_cast<const R*>(from); };
   ops.check = [](const void* rec) { return CheckCounts(*static_cast<const R*>(rec)); };
@@ -620,6 +639,112 @@ std::string Upper(std::string_view s) {
   return r;
 }
 
+// ---- the file being written -----------------------------------------------------------------
+// The temporary file of an atomic save, filled through a buffer as the
+// records come, so that a drawing of any size never stands in memory as a
+// whole file: it replaces the target only at Commit, and goes (the target
+// untouched) when the state is cleared without it.  A failed write is kept
+// (with its errno) and reported at the close; later bytes are dropped.
+class OutFile {
+ public:
+  static constexpr std::size_t kSpill = std::size_t{1} << 18;  // bytes buffered before a write
+
+  bool Create(const std::string& path) {
+    file_ = std::make_unique<cw::AtomicFile>();
+    if (file_->Create(path)) return true;
+    file_.reset();
+    return false;
+  }
+  bool IsOpen() const { return file_ != nullptr; }
+  // The buffer to append to; Spill() after appending.
+  std::string& Buf() { return buf_; }
+  void Spill() {
+    if (buf_.size() >= kSpill) Flush();
+  }
+  // Where the next byte appended lands in the file.
+  std::uint64_t Offset() const { return size_ + buf_.size(); }
+  void Flush() {
+    if (!buf_.empty()) PutAt(size_, buf_);
+    size_ += buf_.size();
+    buf_.clear();
+  }
+  // Reserves n bytes at the current end (written later with Splice).
+  void Skip(std::uint64_t n) {
+    Flush();
+    size_ += n;
+  }
+  // Replaces the `was` bytes at `at` by bytes, moving everything after
+  // them; the bytes appended so far are flushed first.
+  void Splice(std::uint64_t at, std::uint64_t was, std::string_view bytes) {
+    Flush();
+    if (failed_) return;
+    const std::uint64_t tail = at + was, end = size_;
+    const auto grow = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(was);
+    std::string chunk(std::min<std::uint64_t>(kSpill, end - std::min(end, tail)), '\0');
+    if (grow > 0) {
+      for (std::uint64_t pos = end; pos > tail && !failed_;) {
+        const std::uint64_t n = std::min<std::uint64_t>(chunk.size(), pos - tail);
+        pos -= n;
+        GetAt(pos, &chunk[0], n);
+        PutAt(pos + static_cast<std::uint64_t>(grow), std::string_view(chunk.data(), n));
+      }
+    } else if (grow < 0) {
+      for (std::uint64_t pos = tail; pos < end && !failed_;) {
+        const std::uint64_t n = std::min<std::uint64_t>(chunk.size(), end - pos);
+        GetAt(pos, &chunk[0], n);
+        PutAt(pos - static_cast<std::uint64_t>(-grow), std::string_view(chunk.data(), n));
+        pos += n;
+      }
+      if (!failed_ && ::ftruncate(file_->Handle(), static_cast<off_t>(end + grow)) != 0) Failed();
+    }
+    PutAt(at, bytes);
+    size_ = end + grow;
+  }
+  // Written, flushed and made the target; false with errno set.
+  bool Commit() {
+    Flush();
+    if (failed_) {
+      errno = errno_;
+      return false;
+    }
+    cw::CFileException error;
+    if (file_->Commit(&error)) return true;
+    errno = error.m_lOsError ? static_cast<int>(error.m_lOsError) : EIO;
+    return false;
+  }
+
+ private:
+  void Failed() {
+    if (!failed_) errno_ = errno ? errno : EIO;
+    failed_ = true;
+  }
+  void PutAt(std::uint64_t at, std::string_view bytes) {
+    while (!failed_ && !bytes.empty()) {
+      const ssize_t n = ::pwrite(file_->Handle(), bytes.data(), bytes.size(), static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Failed();
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      at += static_cast<std::uint64_t>(n);
+    }
+  }
+  void GetAt(std::uint64_t at, char* to, std::uint64_t n) {
+    while (!failed_ && n > 0) {
+      const ssize_t r = ::pread(file_->Handle(), to, n, static_cast<off_t>(at));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return Failed();
+      to += r;
+      at += static_cast<std::uint64_t>(r);
+      n -= static_cast<std::uint64_t>(r);
+    }
+  }
+
+  std::unique_ptr<cw::AtomicFile> file_;
+  std::string buf_;
+  std::uint64_t size_ = 0;  // bytes in the file (written or reserved)
+  bool failed_ = false;
+  int errno_ = 0;
+};
+
 // ---- the library's state -------------------------------------------------------------------
 using Feature = sxf202::Feature;
 using Assembly = sxf202::Assembly;
@@ -640,8 +765,12 @@ struct LibState {
   // writing
   std::string path;
   std::string headerTexts[3];
-  std::string body;
-  std::string pending;  // features of the open assembly
+  // The plain form goes to the file as it is written: the header's place
+  // is kept (its time is the close's), tables written while an assembly
+  // is open are moved in before that assembly's features.
+  std::shared_ptr<OutFile> out;
+  std::uint64_t headerBytes = 0;  // the place kept for the header
+  std::uint64_t pendingAt = 0;  // where the open assembly's features begin
   int pendingKind = 0;
   std::shared_ptr<void> pendingRec;
   std::int64_t nextId = 1;
@@ -843,20 +972,6 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   return 0;
 }
 
-int OpenWrite(const char* path, const char* author, const char* organisation, const char* text3) {
-  LibState& s = S();
-  s.path = path ? path : "";
-  s.headerTexts[0] = author ? author : "";
-  s.headerTexts[1] = organisation ? organisation : "";
-  s.headerTexts[2] = text3 ? text3 : "";
-  // The file must be creatable now; the target itself is only replaced
-  // when the close has the whole file.
-  if (!cw::AtomicFile().Create(s.path))
-    return Error("SXFopen_part21", kErrOpen, J("ファイルを作成できません: ") + s.path);
-  s.mode = 1;
-  return 0;
-}
-
 void AppendInstance(std::string* out, std::int64_t id, const RecordOps& ops, const void* rec) {
   *out += "/*SXF\r\n#";
   AppendInt(out, id);
@@ -867,13 +982,18 @@ void AppendInstance(std::string* out, std::int64_t id, const RecordOps& ops, con
   *out += ")\r\nSXF*/\r\n";
 }
 
+// An instance at the end of the plain file.
+void PutInstance(std::int64_t id, const RecordOps& ops, const void* rec) {
+  OutFile& out = *S().out;
+  AppendInstance(&out.Buf(), id, ops, rec);
+  out.Spill();
+}
+
 void FlushAssembly() {
   LibState& s = S();
   if (!s.pendingKind) return;
-  s.body += s.pending;
-  s.pending.clear();
   const std::int64_t id = s.nextId++;
-  AppendInstance(&s.body, id, AssemblyOps(s.pendingKind), s.pendingRec.get());
+  PutInstance(id, AssemblyOps(s.pendingKind), s.pendingRec.get());
   if (s.pendingKind == SXF_ASM_CURVE) s.curveIds.push_back(id);
   s.pendingKind = 0;
   s.pendingRec.reset();
@@ -906,6 +1026,48 @@ void AppendPlain(std::string* out, std::string_view s) {
   out->push_back('\'');
 }
 
+// The plain file up to its data: the header with the time given.
+std::string PlainHeader(const LibState& s, const std::string& time) {
+  std::string file = "ISO-10303-21;\r\nHEADER;\r\n";
+  file += "FILE_DESCRIPTION(('SXF feature comment file'),'2;1');\r\n";
+  file += "FILE_NAME(";
+  AppendPlain(&file, std::filesystem::path(s.path).filename().string());
+  file += ',';
+  AppendPlain(&file, time);
+  file += ",(";
+  AppendPlain(&file, s.headerTexts[0]);
+  file += "),(";
+  AppendPlain(&file, s.headerTexts[1]);
+  file += "),";
+  AppendPlain(&file, s.headerTexts[2]);
+  file += ",'SXF Ver3.1 CW','');\r\n";
+  file += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
+  return file;
+}
+
+int OpenWrite(const char* path, const char* author, const char* organisation, const char* text3) {
+  LibState& s = S();
+  s.path = path ? path : "";
+  s.headerTexts[0] = author ? author : "";
+  s.headerTexts[1] = organisation ? organisation : "";
+  s.headerTexts[2] = text3 ? text3 : "";
+  // The temporary file is made now; the target itself is only replaced
+  // when the close has the whole file.
+  s.out = std::make_shared<OutFile>();
+  if (!s.out->Create(s.path)) {
+    s.out.reset();
+    return Error("SXFopen_part21", kErrOpen, J("ファイルを作成できません: ") + s.path);
+  }
+  if (!g_ap202) {
+    // The header's place, as long as it is now; the close writes it with
+    // its own time (and moves the data should the length differ).
+    s.headerBytes = PlainHeader(s, NowText()).size();
+    s.out->Skip(s.headerBytes);
+  }
+  s.mode = 1;
+  return 0;
+}
+
 // The file could not be written: the system's reason (a full disk ...)
 // before the library's own text.
 int WriteFailed(const char* source) {
@@ -925,9 +1087,13 @@ int CloseWriteGraph() {
   h.organisation = s.headerTexts[1];
   h.text3 = s.headerTexts[2];
   h.text4 = "SXF Ver3.1 CW";
-  std::string file, err;
-  if (!sxf202::WriteGraph(s.content, h, &file, &err)) return Error("SXFclose_AP202", kErrRecord, err);
-  if (!cw::WriteFileAtomically(s.path, file)) return WriteFailed("SXFclose_AP202");
+  std::string err;
+  OutFile& out = *s.out;
+  const bool made = sxf202::WriteGraph(s.content, h, &out.Buf(), &err, [&out](std::string*) {
+    out.Spill();
+  });
+  if (!made) return Error("SXFclose_AP202", kErrRecord, err);
+  if (!out.Commit()) return WriteFailed("SXFclose_AP202");
   return 0;
 }
 
@@ -935,23 +1101,10 @@ int CloseWrite() {
   if (g_ap202) return CloseWriteGraph();
   LibState& s = S();
   FlushAssembly();
-  std::string file = "ISO-10303-21;\r\nHEADER;\r\n";
-  file += "FILE_DESCRIPTION(('SXF feature comment file'),'2;1');\r\n";
-  file += "FILE_NAME(";
-  AppendPlain(&file, std::filesystem::path(s.path).filename().string());
-  file += ',';
-  AppendPlain(&file, NowText());
-  file += ",(";
-  AppendPlain(&file, s.headerTexts[0]);
-  file += "),(";
-  AppendPlain(&file, s.headerTexts[1]);
-  file += "),";
-  AppendPlain(&file, s.headerTexts[2]);
-  file += ",'SXF Ver3.1 CW','');\r\n";
-  file += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
-  file += s.body;
-  file += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
-  if (!cw::WriteFileAtomically(s.path, file)) return WriteFailed("SXFclose_part21");
+  OutFile& out = *s.out;
+  out.Buf() += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
+  out.Splice(0, s.headerBytes, PlainHeader(s, NowText()));
+  if (!out.Commit()) return WriteFailed("SXFclose_part21");
   return 0;
 }
 
@@ -1110,7 +1263,18 @@ int SXFwrite_table(int kind, const void* record) {
     s.content.tables[kind].emplace_back(TableOps(kind).clone(record), TableOps(kind).destroy);
     return 0;
   }
-  AppendInstance(&s.body, s.nextId++, TableOps(kind), record);
+  const std::int64_t id = s.nextId++;
+  OutFile& out = *s.out;
+  if (s.pendingKind && out.Offset() > s.pendingAt) {
+    // Before the features of the assembly still open.
+    std::string inst;
+    AppendInstance(&inst, id, TableOps(kind), record);
+    out.Splice(s.pendingAt, 0, inst);
+    s.pendingAt += inst.size();
+    return 0;
+  }
+  PutInstance(id, TableOps(kind), record);
+  s.pendingAt = out.Offset();
   return 0;
 }
 
@@ -1131,6 +1295,7 @@ int SXFwrite_assembly_name(int kind, const void* record) {
   FlushAssembly();
   s.pendingKind = kind;
   s.pendingRec.reset(AssemblyOps(kind).clone(record), AssemblyOps(kind).destroy);
+  s.pendingAt = s.out->Offset();
   return 0;
 }
 
@@ -1143,7 +1308,7 @@ int SXFwrite_next_feature(const char* name, const void* record) {
   if (const char* why = FeatureOps(kind).check(record)) return Error(kSrc, kErrRecord, J(why));
   if (g_ap202) {
     // Fills may name only the curves written so far (1, 2, ...).
-    std::shared_ptr<void> copy(FeatureOps(kind).clone(record), FeatureOps(kind).destroy);
+    std::shared_ptr<void> copy = FeatureOps(kind).share(record);
     const bool ok = MapFillIds(kind, copy.get(), [&](std::int32_t* n) {
       return *n >= 1 && static_cast<std::size_t>(*n) <= s.curvesWritten;
     });
@@ -1164,10 +1329,10 @@ int SXFwrite_next_feature(const char* name, const void* record) {
       return true;
     });
     if (!ok) return Error(kSrc, kErrId, J("複合曲線の番号が不正です"));
-    AppendInstance(&s.pending, s.nextId++, FeatureOps(kind), copy.get());
+    PutInstance(s.nextId++, FeatureOps(kind), copy.get());
     return 0;
   }
-  AppendInstance(&s.pending, s.nextId++, FeatureOps(kind), record);
+  PutInstance(s.nextId++, FeatureOps(kind), record);
   return 0;
 }
 

@@ -196,13 +196,16 @@ class SxfWriter {
     std::string name;
   };
   std::vector<GroupSub> groupSubs_;
-  std::vector<std::string> takenNames_;
+  std::unordered_set<std::string> takenNames_;
   int uniqueCounter_ = 0;
   // Entities written as members of a group or part sub-figure.
   std::unordered_set<long long> written_;
   static long long Key(int kind, int index) { return (static_cast<long long>(kind) << 32) | static_cast<unsigned>(index); }
 
   std::vector<std::vector<int>> boundaries_;  // per hatch: outer id, then holes; empty none
+  // The entities (kind, index) of each partial drawing, made at the first
+  // need when there are many.
+  std::vector<std::vector<std::pair<int, int>>> bySubfig_;
   int curveCounter_ = 0;
   std::vector<std::vector<SxfTextPiece>> pieces_;
   std::vector<signed char> piecesMade_;
@@ -495,12 +498,14 @@ void SxfWriter::Groups() {
       if (!started) {
         started = true;
         const std::string base = g.name && !g.name->empty() ? std::string(*g.name) : std::string(fallback);
-        const std::string name = SxfMakeUniqueName(base, takenNames_, &uniqueCounter_);
+        const std::string name = SxfMakeUniqueName(
+            base, [this](const std::string& n) { return takenNames_.count(n) != 0; },
+            &uniqueCounter_);
         SxfSubfigRec rec;
         CopyName(rec.name, name);
         rec.kind = name.rfind("$$CONTOUR$$", 0) == 0 || name.rfind("$$RASTER$$", 0) == 0 ? 3 : 4;
         Check(SxfWriteAssemblyName(kindFlag_, SXF_ASM_SUBFIG, &rec), kindFlag_);
-        takenNames_.push_back(name);
+        takenNames_.insert(name);
         const int subfig = head->subfig >= 0 && head->subfig < d_.m_Subfigs.Size() ? head->subfig : 0;
         groupSubs_.push_back({subfig, name});
         SetFrame(subfig);
@@ -569,17 +574,38 @@ void SxfWriter::Sheet() {
 
 void SxfWriter::Entities(int subfig) {
   const int nSub = d_.m_Subfigs.Size();
+  auto own = [&](const tagFIGHEADS& h) {
+    const int s = h.subfig;
+    return s < 0 || s >= nSub || d_.m_Subfigs[s].state < 0 ? 0 : s;
+  };
+  auto emit = [&](int kind, int i, const auto& rec) {
+    if (!ShouldWrite(-1, rec, kind)) return;
+    // Members of a group or part went with its sub-figure.
+    if (rec.head.link != 0 && written_.count(Key(kind, i))) return;
+    WriteMember(kind, i);
+  };
+  if (nSub <= 2) {
+    EachStore(d_, [&](int kind, auto& store) {
+      for (int i = 0; i < store.Size(); ++i)
+        if (own(store[i].head) == subfig) emit(kind, i, store[i]);
+    });
+    return;
+  }
+  // Many partial drawings: the entities are sorted by partial drawing once
+  // (in the order of the stores and their records), not looked over for
+  // each of them.
+  if (bySubfig_.empty()) {
+    bySubfig_.resize(static_cast<std::size_t>(nSub));
+    EachStore(d_, [&](int kind, auto& store) {
+      for (int i = 0; i < store.Size(); ++i)
+        bySubfig_[static_cast<std::size_t>(own(store[i].head))].push_back({kind, i});
+    });
+  }
+  if (subfig < 0 || subfig >= nSub) return;
+  const auto& list = bySubfig_[static_cast<std::size_t>(subfig)];
+  std::size_t at = 0;
   EachStore(d_, [&](int kind, auto& store) {
-    for (int i = 0; i < store.Size(); ++i) {
-      const auto& rec = store[i];
-      int own = rec.head.subfig;
-      if (own < 0 || own >= nSub || d_.m_Subfigs[own].state < 0) own = 0;
-      if (own != subfig) continue;
-      if (!ShouldWrite(-1, rec, kind)) continue;
-      // Members of a group or part went with its sub-figure.
-      if (rec.head.link != 0 && written_.count(Key(kind, i))) continue;
-      WriteMember(kind, i);
-    }
+    for (; at < list.size() && list[at].first == kind; ++at) emit(kind, list[at].second, store[list[at].second]);
   });
 }
 
@@ -668,6 +694,8 @@ void SxfWriter::Line(const tagFIGLINE& l) {
 void SxfWriter::Polyline(const tagFIGHEAD& head, const tagBPOINT* pts, std::size_t n) {
   SxfPolylineRec r;
   r.a = AttrsOf(head);
+  r.xs.reserve(n);
+  r.ys.reserve(n);
   tagBPOINT last{};
   for (std::size_t i = 0; i < n; ++i) {
     const tagBPOINT p = Local(pts[i]);
@@ -1234,9 +1262,14 @@ std::string SxfLayerName(int n, const std::string& name, bool layerNumbers) {
 
 std::string SxfMakeUniqueName(const std::string& name, const std::vector<std::string>& taken,
                               int* counter) {
-  auto isTaken = [&](const std::string& s) {
-    return std::find(taken.begin(), taken.end(), s) != taken.end();
-  };
+  return SxfMakeUniqueName(
+      name,
+      [&](const std::string& s) { return std::find(taken.begin(), taken.end(), s) != taken.end(); },
+      counter);
+}
+
+std::string SxfMakeUniqueName(const std::string& name,
+                              const std::function<bool(const std::string&)>& isTaken, int* counter) {
   std::string result = name.substr(0, cw::MbSafeLength(name, kNameMax));
   while (isTaken(result)) {
     const std::string suffix = "_" + std::to_string(++*counter);

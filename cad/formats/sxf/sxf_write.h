@@ -94,6 +94,9 @@ std::string SxfLayerName(int n, const std::string& name, bool layerNumbers);
 // to name cut so that the result stays within 256 bytes.
 std::string SxfMakeUniqueName(const std::string& name, const std::vector<std::string>& taken,
                               int* counter);
+// The same against the names isTaken says are taken.
+std::string SxfMakeUniqueName(const std::string& name,
+                              const std::function<bool(const std::string&)>& isTaken, int* counter);
 // The sheet of a paper code: name, size (0-4, 9 free), orientation and the
 // free size.  A paper without a size of its own (free paper, -1) takes the
 // size of frame, the drawing's paper rectangle; without a usable frame
