@@ -12,7 +12,11 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cad/formats/sxf/sxf_ap202.h"
 #include "cad/formats/sxf/sxf_codes.h"
@@ -481,6 +485,10 @@ const char* CheckCounts(const SxfUserLineTypeRec& r) {
 struct RecordOps {
   const char* fileName;  // instance name in the file
   std::shared_ptr<void> (*parse)(const std::vector<p21::Value>&, std::string* err);
+  // As parse, into a heap record of the caller's (destroy), or null.
+  void* (*make)(const std::vector<p21::Value>&, std::string* err);
+  // As parse, the record only checked.
+  bool (*valid)(const std::vector<p21::Value>&, std::string* err);
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
   void (*destroy)(void*);
@@ -488,27 +496,43 @@ struct RecordOps {
   const char* (*check)(const void*);
 };
 
+// The fields of params into rec; false with *err.
+template <class R>
+bool ReadRecord(const std::vector<p21::Value>& params, R* rec, std::string* err) {
+  FieldReader rd(params);
+  Visit(rd, *rec);
+  if (!rd.okSoFar()) {
+    *err = rd.error();
+    return false;
+  }
+  if (!rd.ok()) {
+    *err = J("引数が多すぎます");
+    return false;
+  }
+  if (const char* why = CheckCounts(*rec)) {
+    *err = J(why);
+    return false;
+  }
+  return true;
+}
+
 template <class R>
 RecordOps MakeOps(const char* fileName) {
   RecordOps ops;
   ops.fileName = fileName;
   ops.parse = [](const std::vector<p21::Value>& params, std::string* err) -> std::shared_ptr<void> {
     auto rec = std::make_shared<R>();
-    FieldReader rd(params);
-    Visit(rd, *rec);
-    if (!rd.okSoFar()) {
-      *err = rd.error();
-      return nullptr;
-    }
-    if (!rd.ok()) {
-      *err = J("引数が多すぎます");
-      return nullptr;
-    }
-    if (const char* why = CheckCounts(*rec)) {
-      *err = J(why);
-      return nullptr;
-    }
+    if (!ReadRecord(params, rec.get(), err)) return nullptr;
     return rec;
+  };
+  ops.make = [](const std::vector<p21::Value>& params, std::string* err) -> void* {
+    auto rec = std::make_unique<R>();
+    if (!ReadRecord(params, rec.get(), err)) return nullptr;
+    return rec.release();
+  };
+  ops.valid = [](const std::vector<p21::Value>& params, std::string* err) {
+    R rec;
+    return ReadRecord(params, &rec, err);
   };
   ops.write = [](const void* rec, std::string* out) {
     FieldWriter w(out);
@@ -624,6 +648,20 @@ std::string Upper(std::string_view s) {
 using Feature = sxf202::Feature;
 using Assembly = sxf202::Assembly;
 
+// An assembly as read: its features as entries, each either a feature of
+// the plain form read again from the file when it is served (its kind in
+// the low byte, its offset in the file above) or one kept whole in `kept`
+// (kKeptEntry in the low byte, its index in `kept` above): those of the
+// AP202 form, fills, features the library has no record for, and
+// instances with a comment inside.
+struct ReadAssembly {
+  int kind = 0;
+  std::shared_ptr<void> rec;
+  std::vector<std::uint64_t> entries;
+  std::vector<Feature> kept;
+};
+constexpr std::uint64_t kKeptEntry = 0xFF;
+
 struct LibState {
   int mode = -1;  // -1 closed, 0 reading, 1 writing
   // last error
@@ -633,10 +671,12 @@ struct LibState {
   // reading
   std::vector<std::shared_ptr<void>> tables[8];
   std::size_t tablePos[8]{};
-  std::vector<Assembly> assemblies[4];
+  std::vector<ReadAssembly> assemblies[4];
   std::size_t asmPos[4]{};
-  const Assembly* current = nullptr;
+  const ReadAssembly* current = nullptr;
   std::size_t featurePos = 0;
+  std::unique_ptr<p21::InstanceStream> stream;  // the plain form's file, for the features
+  p21::Instance again;  // the instance read again (its storage reused)
   // writing
   std::string path;
   std::string headerTexts[3];
@@ -736,7 +776,30 @@ std::string HeaderText(const p21::Instance* inst, std::size_t i) {
 // The largest file read: more than a drawing can hold.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
-int OpenRead(const char* path, char* author, char* organisation, char* text3, char* text4) {
+// Instance ids seen: a bit each for the small ones, a set for the rest.
+class IdSet {
+ public:
+  // False when id was there already.
+  bool Insert(std::int64_t id) {
+    if (id >= 0 && id < kBits) {
+      const auto i = static_cast<std::size_t>(id);
+      if (i / 64 >= bits_.size()) bits_.resize(std::max(i / 64 + 1, bits_.size() * 2), 0);
+      const std::uint64_t m = std::uint64_t{1} << (i % 64);
+      if (bits_[i / 64] & m) return false;
+      bits_[i / 64] |= m;
+      return true;
+    }
+    return rest_.insert(id).second;
+  }
+
+ private:
+  static constexpr std::int64_t kBits = std::int64_t{1} << 27;  // 16 MB of bits at most
+  std::vector<std::uint64_t> bits_;
+  std::unordered_set<std::int64_t> rest_;
+};
+
+// The AP202 form: the whole file parsed, then its graph.
+int OpenReadGraph(const char* path, char* author, char* organisation, char* text3, char* text4) {
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
   // A file larger than any drawing is refused before it is read.
@@ -764,14 +827,54 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   CopyHeader(text3, HeaderText(fileName, 4));
   CopyHeader(text4, HeaderText(fileName, 5));
 
-  if (g_ap202) {
-    sxf202::Content content;
-    if (!sxf202::ReadGraph(file, &content, &err)) return Error(kSrc, kErrRecord, err);
-    for (int k = 1; k <= 7; ++k) s.tables[k] = std::move(content.tables[k]);
-    for (int k = 1; k <= 3; ++k) s.assemblies[k] = std::move(content.assemblies[k]);
-    s.mode = 0;
-    return 0;
+  sxf202::Content content;
+  if (!sxf202::ReadGraph(file, &content, &err)) return Error(kSrc, kErrRecord, err);
+  for (int k = 1; k <= 7; ++k) s.tables[k] = std::move(content.tables[k]);
+  for (int k = 1; k <= 3; ++k)
+    for (Assembly& a : content.assemblies[k]) {
+      ReadAssembly r;
+      r.kind = a.kind;
+      r.rec = std::move(a.rec);
+      r.kept = std::move(a.features);
+      r.entries.reserve(r.kept.size());
+      for (std::size_t i = 0; i < r.kept.size(); ++i)
+        r.entries.push_back(static_cast<std::uint64_t>(i) << 8 | kKeptEntry);
+      s.assemblies[k].push_back(std::move(r));
+    }
+  s.mode = 0;
+  return 0;
+}
+
+// The plain form, read instance by instance: the tables and assemblies are
+// kept as records, the features as where they are in the file (they are
+// read again when served), so that a large file is never held whole.  A
+// bad record is reported once the rest of the file has parsed: a file that
+// is not well formed is reported as such first, as when it was parsed
+// whole before its records were read.
+int OpenRead(const char* path, char* author, char* organisation, char* text3, char* text4) {
+  if (g_ap202) return OpenReadGraph(path, author, organisation, text3, text4);
+  static const char kSrc[] = "SXFopen_part21";
+  LibState& s = S();
+  const std::string pathText = path ? path : "";
+  const int fd = cw::OpenRegularFileForReading(pathText);
+  if (fd < 0) return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
   }
+  const auto size = static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+  // A file larger than any drawing is refused before it is read.
+  if (size > kMaxFileBytes) {
+    ::close(fd);
+    return Error(kSrc, kErrOpen, J("ファイルが大きすぎます: ") + pathText);
+  }
+  p21::Limits lim;
+  lim.maxInstances = InstanceLimit();
+  auto stream = std::make_unique<p21::InstanceStream>(fd, size, lim);
+  std::vector<p21::Instance> header;
+  std::string err;
+  if (!stream->Header(&header, &err)) return Error(kSrc, kErrFormat, err);
 
   std::unordered_map<std::string, std::pair<int, int>> names;  // file name -> (group, kind)
   for (int k = 1; k <= 7; ++k) names[TableOps(k).fileName] = {0, k};
@@ -779,16 +882,35 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   for (int k = 0; k < SXF_FEATURE_KINDS; ++k) names[FeatureOps(k).fileName] = {2, k};
 
   std::unordered_map<std::int64_t, int> curveOrdinal;  // instance id -> curve number
-  std::unordered_map<std::int64_t, bool> seen;
-  std::vector<Feature> open;  // features waiting for their assembly
-  const auto where = [](const p21::Instance& inst) {
-    return "#" + std::to_string(inst.id) + " (" + std::to_string(inst.line) + J("行") + "): ";
+  IdSet seen;
+  ReadAssembly open;  // features waiting for their assembly
+  int badCode = 0;  // the first bad record: its code and message
+  std::string badText;
+  const auto bad = [&](int code, const p21::Instance& inst, const std::string& why) {
+    badCode = code;
+    badText = "#" + std::to_string(inst.id) + " (" + std::to_string(inst.line) + J("行") + "): " + why;
   };
-  for (const p21::Instance& inst : file.data) {
-    if (!seen.emplace(inst.id, true).second)
-      return Error(kSrc, kErrId, where(inst) + J("インスタンス番号が重複しています"));
-    const std::string lname = Lower(inst.name);
-    const auto it = names.find(lname);
+  p21::Instance inst;
+  std::string lname, lastName;
+  auto lastIt = names.end();
+  for (;;) {
+    std::uint64_t at = 0;
+    bool plain = false;
+    const int r = stream->Next(&inst, &at, &plain, &err);
+    if (r < 0) return Error(kSrc, kErrFormat, err);
+    if (r == 0) break;
+    if (badCode) continue;  // only the rest's form is checked
+    if (!seen.Insert(inst.id)) {
+      bad(kErrId, inst, J("インスタンス番号が重複しています"));
+      continue;
+    }
+    // Runs of one name are common: the last name's look-up serves again.
+    if (inst.name != lastName || lastIt == names.end()) {
+      lastName = inst.name;
+      lname = Lower(inst.name);
+      lastIt = names.find(lname);
+    }
+    const auto it = lastIt;
     if (it == names.end()) {
       // Another feature of the format: passed on by name, without record.
       Feature f;
@@ -796,39 +918,63 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
       if (lname.size() > 8 && lname.compare(lname.size() - 8, 8, "_feature") == 0)
         served.resize(served.size() - 8);
       f.name = Upper(served);
-      open.push_back(std::move(f));
+      open.entries.push_back(static_cast<std::uint64_t>(open.kept.size()) << 8 | kKeptEntry);
+      open.kept.push_back(std::move(f));
       continue;
     }
     const auto [group, kind] = it->second;
+    const bool fill = group == 2 && (kind == SXF_FILL_COLOUR || kind == SXF_FILL_HATCHING ||
+                                     kind == SXF_FILL_TILES);
+    if (group == 2 && plain && !fill) {
+      // Checked now, read again when served.
+      if (!FeatureOps(kind).valid(inst.params, &err)) {
+        bad(kErrRecord, inst, err);
+        continue;
+      }
+      open.entries.push_back(at << 8 | static_cast<std::uint64_t>(kind));
+      continue;
+    }
     const RecordOps& ops =
         group == 0 ? TableOps(kind) : group == 1 ? AssemblyOps(kind) : FeatureOps(kind);
     std::shared_ptr<void> rec = ops.parse(inst.params, &err);
-    if (!rec) return Error(kSrc, kErrRecord, where(inst) + err);
+    if (!rec) {
+      bad(kErrRecord, inst, err);
+      continue;
+    }
     if (group == 0) {
       s.tables[kind].push_back(std::move(rec));
     } else if (group == 1) {
-      Assembly a;
-      a.kind = kind;
-      a.rec = std::move(rec);
-      a.features = std::move(open);
-      open.clear();
+      open.kind = kind;
+      open.rec = std::move(rec);
       if (kind == SXF_ASM_CURVE)
         curveOrdinal[inst.id] = static_cast<int>(s.assemblies[SXF_ASM_CURVE].size()) + 1;
-      s.assemblies[kind].push_back(std::move(a));
+      s.assemblies[kind].push_back(std::move(open));
+      open = ReadAssembly{};
     } else {
       Feature f;
       f.kind = kind;
       f.name = kFeatureNames[kind];
       f.rec = std::move(rec);
-      open.push_back(std::move(f));
+      open.entries.push_back(static_cast<std::uint64_t>(open.kept.size()) << 8 | kKeptEntry);
+      open.kept.push_back(std::move(f));
     }
   }
-  if (!open.empty())
+
+  const p21::Instance* fileName = nullptr;
+  for (const p21::Instance& h : header)
+    if (Upper(h.name) == "FILE_NAME") fileName = &h;
+  CopyHeader(author, HeaderText(fileName, 2));
+  CopyHeader(organisation, HeaderText(fileName, 3));
+  CopyHeader(text3, HeaderText(fileName, 4));
+  CopyHeader(text4, HeaderText(fileName, 5));
+  if (badCode) return Error(kSrc, badCode, badText);
+
+  if (!open.entries.empty())
     return Error(kSrc, kErrFormat, J("アセンブリに属さない要素があります"));
   // Fill records: instance ids into curve numbers.
   for (auto& list : s.assemblies)
-    for (Assembly& a : list)
-      for (Feature& f : a.features) {
+    for (ReadAssembly& a : list)
+      for (Feature& f : a.kept) {
         if (!f.rec) continue;
         const bool ok = MapFillIds(f.kind, f.rec.get(), [&](std::int32_t* id) {
           const auto c = curveOrdinal.find(*id);
@@ -839,6 +985,8 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
         if (!ok)
           return Error(kSrc, kErrId, J("複合曲線の番号が不正です: ") + f.name);
       }
+  for (auto& list : s.assemblies) list.shrink_to_fit();
+  s.stream = std::move(stream);
   s.mode = 0;
   return 0;
 }
@@ -1075,21 +1223,59 @@ int SXFdelete_assembly(int kind, void* record) {
   return 0;
 }
 
-int SXFread_next_feature(char* name, void*& record, int* end) {
+namespace {
+
+// The next feature of the assembly read last; its record only when want
+// says so for its kind (null: always).
+int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord) {
   static const char kSrc[] = "SXFread_next_feature";
   LibState& s = S();
   record = nullptr;
   if (end) *end = 0;
   if (name) name[0] = '\0';
+  if (hasRecord) *hasRecord = false;
   if (s.mode != 0 || !s.current) return Error(kSrc, kErrState, J("アセンブリを読んでいません"));
-  if (s.featurePos >= s.current->features.size()) {
+  if (s.featurePos >= s.current->entries.size()) {
     if (end) *end = 1;
     return 0;
   }
-  const Feature& f = s.current->features[s.featurePos++];
-  if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, f.name);
-  if (f.rec) record = FeatureOps(f.kind).clone(f.rec.get());
+  const std::uint64_t e = s.current->entries[s.featurePos++];
+  if ((e & 0xFF) == kKeptEntry) {
+    const Feature& f = s.current->kept[static_cast<std::size_t>(e >> 8)];
+    if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, f.name);
+    if (hasRecord) *hasRecord = f.rec != nullptr;
+    if (f.rec && (!want || want(f.kind))) record = FeatureOps(f.kind).clone(f.rec.get());
+    return static_cast<int>(s.featurePos);
+  }
+  const int kind = static_cast<int>(e & 0xFF);
+  if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, kFeatureNames[kind]);
+  if (hasRecord) *hasRecord = true;
+  if (!want || want(kind)) {
+    std::string err;
+    if (!s.stream || !s.stream->Again(e >> 8, &s.again, &err))
+      return Error(kSrc, kErrFormat, err);
+    record = FeatureOps(kind).make(s.again.params, &err);
+    if (!record) return Error(kSrc, kErrRecord, err);
+  }
   return static_cast<int>(s.featurePos);
+}
+
+int RewindAssembly(int kind, int number) {
+  static const char kSrc[] = "SXFread_assembly_name";
+  LibState& s = S();
+  if (s.mode != 0) return Error(kSrc, kErrState, J("読み込み中ではありません"));
+  if (kind < 1 || kind > 3) return Error(kSrc, kErrName, J("アセンブリの種類が不正です"));
+  if (number < 1 || static_cast<std::size_t>(number) > s.assemblies[kind].size())
+    return Error(kSrc, kErrName, J("アセンブリの番号が不正です"));
+  s.current = &s.assemblies[kind][static_cast<std::size_t>(number - 1)];
+  s.featurePos = 0;
+  return 0;
+}
+
+}  // namespace
+
+int SXFread_next_feature(char* name, void*& record, int* end) {
+  return ReadNextFeature(name, record, end, nullptr, nullptr);
 }
 
 int SXFdelete_feature(const char* name, void* record) {
@@ -1230,6 +1416,13 @@ int SxfDeleteAssembly(int kindFlag, int kind, void* record) {
 }
 int SxfReadNextFeature(int kindFlag, char* name, void*& record, int* end) {
   return OnForm(kindFlag, SXFread_next_feature, name, record, end);
+}
+int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool (*want)(int kind),
+                         bool* hasRecord) {
+  return OnForm(kindFlag, ReadNextFeature, name, record, end, want, hasRecord);
+}
+int SxfRewindAssembly(int kindFlag, int kind, int number) {
+  return OnForm(kindFlag, RewindAssembly, kind, number);
 }
 int SxfDeleteFeature(int kindFlag, const char* name, void* record) {
   return OnForm(kindFlag, SXFdelete_feature, name, record);

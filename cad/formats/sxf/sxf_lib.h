@@ -331,6 +331,15 @@ int SxfReadAssemblyName(int kindFlag, int kind, void*& record, int* end);
 int SxfDeleteAssembly(int kindFlag, int kind, void* record);
 int SxfReadNextFeature(int kindFlag, char* name, void*& record, int* end);
 int SxfDeleteFeature(int kindFlag, const char* name, void* record);
+// As SxfReadNextFeature, but the record is made only when want(kind) is
+// true for the feature's kind; *hasRecord tells whether the feature has one
+// (made or not).  Lets a reader go over many features cheaply.
+int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool (*want)(int kind),
+                         bool* hasRecord);
+// The features of assembly `number` of kind (the result SxfReadAssemblyName
+// gave for it) are served again from the first, for a reader that converts
+// them in a second pass instead of keeping them.
+int SxfRewindAssembly(int kindFlag, int kind, int number);
 int SxfWriteTable(int kindFlag, int kind, const void* record);
 int SxfWriteAssemblyName(int kindFlag, int kind, const void* record);
 int SxfWriteNextFeature(int kindFlag, const char* name, const void* record);
