@@ -130,10 +130,9 @@ bool MakeFile(const std::filesystem::path& p, int kind, int features = 0) {
 }
 
 // The file of a case in the form asked for.
-bool MakeFileAs(const std::filesystem::path& dir, int kind, int form, std::filesystem::path* out,
-                int features = 0) {
+bool MakeFileAs(const std::filesystem::path& dir, int kind, int form, std::filesystem::path* out) {
   const auto sfc = dir / "bench.sfc";
-  if (!MakeFile(sfc, kind, features)) return false;
+  if (!MakeFile(sfc, kind)) return false;
   *out = sfc;
   if (form == 1) return true;
   tv::CDrawDoc doc;
@@ -215,6 +214,20 @@ BENCHMARK(BM_SxfWrite)
 
 }  // namespace
 
+// --sxf-native IN OUT: the SXF drawing IN (".sfc" or ".p21") read and saved
+// in our own format as OUT (to compare readers).
+int SxfNativeChild(const char* in, const char* out) {
+  tv::CDrawDoc doc;
+  doc.ResetDocumentState(true);
+  const bool sfc = std::filesystem::path(in).extension() == ".sfc";
+  const tv::SxfReadResult r = tv::ReadSxfInto(doc, in, sfc ? 1 : 0, {}, {});
+  std::printf("status %d %s\n%s\n", r.status, r.message.c_str(), r.leftOut.c_str());
+  for (const std::string& l : r.log) std::printf("log %s\n", l.c_str());
+  if (r.status != 0) return 1;
+  tv::NativeIo io;
+  return tv::SaveNativeDrawing(doc, out, io).ok ? 0 : 1;
+}
+
 // --sxf-make sfc|p21 N FILE [NATIVE]: the drawing of N features on the sheet (the
 // 100 k and 1 M cases above at those sizes) as FILE, for the whole-process
 // benchmarks; prints "payload BYTES", the size of the "Contents" stream of
@@ -225,14 +238,20 @@ int SxfMakeChild(const char* form, const char* count, const char* file, const ch
   if (features <= 0 || (!sfc && std::strcmp(form, "p21") != 0)) return 2;
   cw::TempDir dir;
   if (!dir.Create("sxfmake")) return 1;
-  std::filesystem::path made;
-  if (!MakeFileAs(dir.Path(), 0, sfc ? 1 : 0, &made, features)) return 1;
-  std::error_code ec;
-  std::filesystem::copy_file(made, file, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return 1;
+  const auto made = dir.Path() / "bench.sfc";
+  if (!MakeFile(made, 0, features)) return 1;
   tv::CDrawDoc doc;
   doc.ResetDocumentState(true);
-  if (tv::ReadSxfInto(doc, file, sfc ? 1 : 0, {}, {}).status != 0) return 1;
+  if (tv::ReadSxfInto(doc, made, 1, {}, {}).status != 0) return 1;
+  std::error_code ec;
+  if (sfc) {
+    std::filesystem::copy_file(made, file, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return 1;
+  } else {
+    // As MakeFileAs: the free sheet saved on A0.
+    doc.m_nPaper = 0;
+    if (tv::WriteSxfTo(doc, file, 0, {}, {}).status != 0) return 1;
+  }
   const std::filesystem::path native =
       nativeFile ? std::filesystem::path(nativeFile) : dir.Path() / "payload.tvd";
   tv::NativeIo io;
