@@ -127,10 +127,32 @@ void AppendText(std::string* out, std::string_view s) {
   out->append("\\'");
 }
 
+// A parameter as the fields see it: its text when it is a string.
+struct Arg {
+  std::string_view text;
+  bool string = false;
+};
+
+void ArgsOf(const std::vector<p21::Value>& params, std::vector<Arg>* out) {
+  out->clear();
+  for (const p21::Value& v : params) out->push_back({v.text, v.kind == p21::Value::String});
+}
+
+void ArgsOf(const std::vector<std::string_view>& texts, std::vector<Arg>* out) {
+  out->clear();
+  for (const std::string_view t : texts) out->push_back({t, true});
+}
+
+// The arguments of the instance the stream read last.
+void ArgsOf(const p21::InstanceStream& in, const p21::Instance& inst, std::vector<Arg>* out) {
+  if (in.Simple()) ArgsOf(in.Texts(), out);
+  else ArgsOf(inst.params, out);
+}
+
 // Reads the fields of a record from the instance's parameters, in order.
 class FieldReader {
  public:
-  explicit FieldReader(const std::vector<p21::Value>& params) : params_(params) {}
+  explicit FieldReader(const std::vector<Arg>& params) : params_(params) {}
   bool ok() const { return ok_ && i_ == params_.size(); }
   bool okSoFar() const { return ok_; }
   const std::string& error() const { return err_; }
@@ -140,19 +162,19 @@ class FieldReader {
   }
 
   void I(std::int32_t& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (t && !ParseInt(*t, &v)) Fail("整数が不正です");
   }
   void D(double& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (t && !ParseReal(*t, &v)) Fail("実数が不正です");
   }
   void S(char (&f)[SXF_NAME_SIZE]) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (t) cw::MbCopyToField(f, *t);
   }
   void L(std::vector<double>& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (!t) return;
     if (!SplitList(*t, &items_)) return Fail("リストが不正です");
     v.assign(items_.size(), 0.0);
@@ -160,7 +182,7 @@ class FieldReader {
       if (!ParseReal(items_[k], &v[k])) return Fail("実数が不正です");
   }
   void N(std::vector<std::int32_t>& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (!t) return;
     if (!SplitList(*t, &items_)) return Fail("リストが不正です");
     v.assign(items_.size(), 0);
@@ -186,20 +208,20 @@ class FieldReader {
   }
 
  private:
-  const std::string* Next() {
+  const std::string_view* Next() {
     if (!ok_) return nullptr;
     if (i_ >= params_.size()) {
       Fail("引数が足りません");
       return nullptr;
     }
-    const p21::Value& v = params_[i_++];
-    if (v.kind != p21::Value::String) {
+    const Arg& v = params_[i_++];
+    if (!v.string) {
       Fail("引数が文字列ではありません");
       return nullptr;
     }
     return &v.text;
   }
-  const std::vector<p21::Value>& params_;
+  const std::vector<Arg>& params_;
   std::size_t i_ = 0;
   bool ok_ = true;
   std::string err_;
@@ -484,11 +506,11 @@ const char* CheckCounts(const SxfUserLineTypeRec& r) {
 // The type-erased operations of one record type.
 struct RecordOps {
   const char* fileName;  // instance name in the file
-  std::shared_ptr<void> (*parse)(const std::vector<p21::Value>&, std::string* err);
+  std::shared_ptr<void> (*parse)(const std::vector<Arg>&, std::string* err);
   // As parse, into a heap record of the caller's (destroy), or null.
-  void* (*make)(const std::vector<p21::Value>&, std::string* err);
+  void* (*make)(const std::vector<Arg>&, std::string* err);
   // As parse, the record only checked.
-  bool (*valid)(const std::vector<p21::Value>&, std::string* err);
+  bool (*valid)(const std::vector<Arg>&, std::string* err);
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
   void (*destroy)(void*);
@@ -498,7 +520,7 @@ struct RecordOps {
 
 // The fields of params into rec; false with *err.
 template <class R>
-bool ReadRecord(const std::vector<p21::Value>& params, R* rec, std::string* err) {
+bool ReadRecord(const std::vector<Arg>& params, R* rec, std::string* err) {
   FieldReader rd(params);
   Visit(rd, *rec);
   if (!rd.okSoFar()) {
@@ -520,17 +542,17 @@ template <class R>
 RecordOps MakeOps(const char* fileName) {
   RecordOps ops;
   ops.fileName = fileName;
-  ops.parse = [](const std::vector<p21::Value>& params, std::string* err) -> std::shared_ptr<void> {
+  ops.parse = [](const std::vector<Arg>& params, std::string* err) -> std::shared_ptr<void> {
     auto rec = std::make_shared<R>();
     if (!ReadRecord(params, rec.get(), err)) return nullptr;
     return rec;
   };
-  ops.make = [](const std::vector<p21::Value>& params, std::string* err) -> void* {
+  ops.make = [](const std::vector<Arg>& params, std::string* err) -> void* {
     auto rec = std::make_unique<R>();
     if (!ReadRecord(params, rec.get(), err)) return nullptr;
     return rec.release();
   };
-  ops.valid = [](const std::vector<p21::Value>& params, std::string* err) {
+  ops.valid = [](const std::vector<Arg>& params, std::string* err) {
     R rec;
     return ReadRecord(params, &rec, err);
   };
@@ -677,6 +699,7 @@ struct LibState {
   std::size_t featurePos = 0;
   std::unique_ptr<p21::InstanceStream> stream;  // the plain form's file, for the features
   p21::Instance again;  // the instance read again (its storage reused)
+  std::vector<Arg> args;
   // writing
   std::string path;
   std::string headerTexts[3];
@@ -872,6 +895,7 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   p21::Limits lim;
   lim.maxInstances = InstanceLimit();
   auto stream = std::make_unique<p21::InstanceStream>(fd, size, lim);
+  stream->SetTextsOnly(true);
   std::vector<p21::Instance> header;
   std::string err;
   if (!stream->Header(&header, &err)) return Error(kSrc, kErrFormat, err);
@@ -891,6 +915,7 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
     badText = "#" + std::to_string(inst.id) + " (" + std::to_string(inst.line) + J("行") + "): " + why;
   };
   p21::Instance inst;
+  std::vector<Arg> args;
   std::string lname, lastName;
   auto lastIt = names.end();
   for (;;) {
@@ -925,9 +950,10 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
     const auto [group, kind] = it->second;
     const bool fill = group == 2 && (kind == SXF_FILL_COLOUR || kind == SXF_FILL_HATCHING ||
                                      kind == SXF_FILL_TILES);
+    ArgsOf(*stream, inst, &args);
     if (group == 2 && plain && !fill) {
       // Checked now, read again when served.
-      if (!FeatureOps(kind).valid(inst.params, &err)) {
+      if (!FeatureOps(kind).valid(args, &err)) {
         bad(kErrRecord, inst, err);
         continue;
       }
@@ -936,7 +962,7 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
     }
     const RecordOps& ops =
         group == 0 ? TableOps(kind) : group == 1 ? AssemblyOps(kind) : FeatureOps(kind);
-    std::shared_ptr<void> rec = ops.parse(inst.params, &err);
+    std::shared_ptr<void> rec = ops.parse(args, &err);
     if (!rec) {
       bad(kErrRecord, inst, err);
       continue;
@@ -1254,7 +1280,8 @@ int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool
     std::string err;
     if (!s.stream || !s.stream->Again(e >> 8, &s.again, &err))
       return Error(kSrc, kErrFormat, err);
-    record = FeatureOps(kind).make(s.again.params, &err);
+    ArgsOf(*s.stream, s.again, &s.args);
+    record = FeatureOps(kind).make(s.args, &err);
     if (!record) return Error(kSrc, kErrRecord, err);
   }
   return static_cast<int>(s.featurePos);

@@ -197,6 +197,10 @@ class Parser {
   bool Final() const { return final_; }
   bool Short() const { return short_; }
   void ClearShort() { short_ = false; }
+  // Texts of simple instances go to *texts (views into the window), not
+  // into their parameters; null: into the parameters.
+  void TextsTo(std::vector<std::string_view>* texts) { texts_ = texts; }
+  bool LastSimple() const { return lastSimple_; }
   // Whether the last instance read had no comment or SXF block mark
   // between its '#' and its closing parenthesis.
   bool LastPlain() const { return lastPlain_; }
@@ -354,8 +358,10 @@ class Parser {
     }
     if (!(data && Peek() == '(') && Simple(inst)) {
       lastPlain_ = true;
+      lastSimple_ = true;
       return true;
     }
+    lastSimple_ = false;
     inst->params.clear();
     if (data && Peek() == '(') {  // complex instance: (A(..) B(..))
       ++pos_;
@@ -397,6 +403,7 @@ class Parser {
     ++p;
     std::vector<Value>& params = inst->params;
     std::size_t k = 0;
+    if (texts_) texts_->clear();
     if (p < e && *p == ')') {
       ++p;
     } else {
@@ -405,13 +412,17 @@ class Parser {
         const char* const b = ++p;
         while (p < e && *p != '\'' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
         if (p + 1 >= e || *p != '\'' || p[1] == '\'') return false;
-        if (k == params.size()) params.emplace_back();
-        Value& v = params[k++];
-        v.kind = Value::String;
-        v.text.assign(b, static_cast<std::size_t>(p - b));
-        v.integer = 0;
-        v.real = 0;
-        v.items.clear();
+        if (texts_) {
+          texts_->emplace_back(b, static_cast<std::size_t>(p - b));
+        } else {
+          if (k == params.size()) params.emplace_back();
+          Value& v = params[k++];
+          v.kind = Value::String;
+          v.text.assign(b, static_cast<std::size_t>(p - b));
+          v.integer = 0;
+          v.real = 0;
+          v.items.clear();
+        }
         ++p;
         if (*p == ',') {
           ++p;
@@ -616,6 +627,8 @@ class Parser {
   std::size_t marks_ = 0;  // comments and SXF block marks skipped so far
   bool lastPlain_ = true;
   std::size_t instStart_ = 0;  // where the last instance began
+  std::vector<std::string_view>* texts_ = nullptr;
+  bool lastSimple_ = false;
 };
 
 }  // namespace
@@ -751,6 +764,8 @@ struct InstanceStream::Impl {
   std::string buf;
   std::uint64_t base = 0;
   std::size_t count = 0;
+  bool textsOnly = false;
+  std::vector<std::string_view> texts;
   Parser p;
 };
 
@@ -764,6 +779,7 @@ InstanceStream::~InstanceStream() = default;
 
 bool InstanceStream::Header(std::vector<Instance>* header, std::string* error) {
   Impl& m = *impl_;
+  m.p.TextsTo(nullptr);
   const bool ok = m.Run([&] {
     header->clear();
     return m.p.Head(header);
@@ -775,6 +791,7 @@ bool InstanceStream::Header(std::vector<Instance>* header, std::string* error) {
 int InstanceStream::Next(Instance* inst, std::uint64_t* at, bool* plain, std::string* error) {
   Impl& m = *impl_;
   std::uint64_t start = 0;
+  m.p.TextsTo(m.textsOnly ? &m.texts : nullptr);
   const int r = m.Run([&] {
     const int got = m.p.NextData(inst, m.count);
     start = m.base + m.p.InstanceStart();
@@ -800,9 +817,14 @@ bool InstanceStream::Again(std::uint64_t at, Instance* inst, std::string* error)
   } else {
     m.p.SetWindow(m.buf, m.base + m.buf.size() >= m.size, static_cast<std::size_t>(at - m.base));
   }
+  m.p.TextsTo(m.textsOnly ? &m.texts : nullptr);
   const bool ok = m.Run([&] { return m.p.Again(inst); });
   if (!ok) *error = m.err.empty() ? cw::Utf8ToCp932("ファイルの形式が違います") : m.err;
   return ok;
 }
+
+void InstanceStream::SetTextsOnly(bool on) { impl_->textsOnly = on; }
+bool InstanceStream::Simple() const { return impl_->textsOnly && impl_->p.LastSimple(); }
+const std::vector<std::string_view>& InstanceStream::Texts() const { return impl_->texts; }
 
 }  // namespace tv::p21

@@ -74,6 +74,14 @@ class InstanceStream {
   // *error when the file no longer holds it.
   bool Again(std::uint64_t at, Instance* inst, std::string* error);
 
+  // With texts only on, an instance of the simple form NAME('text', ...)
+  // (ASCII texts, nothing between the tokens) that Next or Again reads
+  // gives its texts in Texts() (views into the window, valid until the next
+  // call) and leaves its parameters empty; Simple() tells which.
+  void SetTextsOnly(bool on);
+  bool Simple() const;
+  const std::vector<std::string_view>& Texts() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
