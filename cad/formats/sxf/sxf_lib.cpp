@@ -47,7 +47,57 @@ std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
 
 // ---- fields ---------------------------------------------------------------------------------
 
+// The common forms, read at once: "-"? digits for an integer of at most
+// nine digits; "-"? digits ("." digits)? of at most fifteen digits for a
+// real, whose value is then its digits over a power of ten, both exact in
+// a double, so one division gives the correctly rounded value that
+// from_chars gives.  False for anything else (read the general way).
+bool QuickInt(std::string_view t, std::int32_t* out) {
+  std::size_t i = 0;
+  const bool minus = !t.empty() && t[0] == '-';
+  if (minus) ++i;
+  if (t.size() - i < 1 || t.size() - i > 9) return false;
+  std::int32_t v = 0;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *out = minus ? -v : v;
+  return true;
+}
+
+bool QuickReal(std::string_view t, double* out) {
+  static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool minus = !t.empty() && t[0] == '-';
+  if (minus) ++i;
+  std::int64_t digits = 0;
+  int count = 0, decimals = -1;
+  bool any = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - '0');
+      any = true;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0 && any) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!any || decimals == 0) return false;  // "", "-", "5."
+  double v = static_cast<double>(digits);
+  if (decimals > 0) v /= kTen[decimals];
+  *out = minus ? -v : v;
+  return true;
+}
+
 bool ParseInt(std::string_view t, std::int32_t* out) {
+  if (QuickInt(t, out)) return true;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
@@ -61,6 +111,7 @@ bool ParseInt(std::string_view t, std::int32_t* out) {
 }
 
 bool ParseReal(std::string_view t, double* out) {
+  if (QuickReal(t, out)) return true;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);

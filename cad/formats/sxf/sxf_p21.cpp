@@ -96,6 +96,21 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c); }
 
+// Bytes of a keyword, and of a string that needs no decoding (ASCII
+// other than the quote and the backslash).
+struct ByteClasses {
+  bool name[256]{}, plain[256]{};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c) {
+      name[c] = IsAlnum(static_cast<char>(c)) || c == '_';
+      plain[c] = c < 0x80 && c != '\'' && c != '\\';
+    }
+  }
+};
+constexpr ByteClasses kByteClasses;
+constexpr const bool (&kNameChar)[256] = kByteClasses.name;
+constexpr const bool (&kPlainChar)[256] = kByteClasses.plain;
+
 class Parser {
  public:
   Parser(std::string_view s, const Limits& lim, std::string* err) : s_(s), lim_(lim), err_(err) {}
@@ -397,7 +412,7 @@ class Parser {
     const char* p = s_.data() + pos_;
     const char* const e = s_.data() + s_.size();
     const char* const nameBegin = p;
-    while (p < e && (IsAlnum(*p) || *p == '_')) ++p;
+    while (p < e && kNameChar[static_cast<unsigned char>(*p)]) ++p;
     if (p == nameBegin || p >= e || *p != '(') return false;
     const char* const nameEnd = p;
     ++p;
@@ -410,7 +425,7 @@ class Parser {
       for (;;) {
         if (p >= e || *p != '\'') return false;
         const char* const b = ++p;
-        while (p < e && *p != '\'' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
+        while (p < e && kPlainChar[static_cast<unsigned char>(*p)]) ++p;
         if (p + 1 >= e || *p != '\'' || p[1] == '\'') return false;
         if (texts_) {
           texts_->emplace_back(b, static_cast<std::size_t>(p - b));
@@ -445,7 +460,12 @@ class Parser {
     // Counted incrementally: lines up to pos_.
     const std::size_t to = std::min(pos_, s_.size());
     if (linePos_ < to) {
-      line_ += static_cast<std::size_t>(std::count(s_.data() + linePos_, s_.data() + to, '\n'));
+      const char* p = s_.data() + linePos_;
+      const char* const e = s_.data() + to;
+      while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))))) {
+        ++line_;
+        if (++p >= e) break;
+      }
       linePos_ = to;
     }
     return line_;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -293,6 +295,59 @@ TEST_F(SxfStreamTest, FeaturesReadAgainAreTheFeaturesKeptWhole) {
     EXPECT_EQ(res[0].log, res[1].log);
     EXPECT_EQ(res[0].leftOut, res[1].leftOut);
     EXPECT_EQ(res[0].placementsTried, res[1].placementsTried);
+  }
+}
+
+TEST_F(SxfStreamTest, NumbersAreReadAsFromChars) {
+  // Reals and integers of every length and form, the common ones read at
+  // once: each the value std::from_chars gives.
+  std::mt19937 rng(7);
+  std::vector<std::string> reals, ints;
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + rng() % 10);
+    return d;
+  };
+  for (int k = 0; k < 3000; ++k) {
+    std::string r = (rng() % 3 == 0 ? "-" : "") + digits(1 + static_cast<int>(rng() % 12));
+    if (rng() % 2) r += "." + digits(1 + static_cast<int>(rng() % 10));
+    if (rng() % 20 == 0) r += "E" + std::to_string(static_cast<int>(rng() % 40) - 20);
+    reals.push_back(r);
+    ints.push_back((rng() % 3 == 0 ? "-" : "") + digits(1 + static_cast<int>(rng() % 9)));
+  }
+  std::string file =
+      "ISO-10303-21;HEADER;FILE_NAME('t','','','','','SXF Ver3.1','');ENDSEC;DATA;"
+      "/*SXF #1 = layer_feature('L','1') SXF*/";
+  int id = 2;
+  for (std::size_t k = 0; k < reals.size(); ++k)
+    file += "/*SXF #" + std::to_string(id++) + " = point_marker_feature('1','1','" + reals[k] +
+            "','0','1','0','1') SXF*/";
+  file += "/*SXF #" + std::to_string(id++) +
+          " = drawing_sheet_feature('S','3','1','0','0') SXF*/ENDSEC;END-ISO-10303-21;";
+  Contents c;
+  std::string m;
+  ASSERT_TRUE(ReadAll(Put("n.sfc", file), 1, &c, &m)) << cw::Cp932ToUtf8(m);
+  ASSERT_EQ(c.asms[1].size(), 1u);
+  ASSERT_EQ(c.asms[1][0].features.size(), reals.size());
+  for (std::size_t k = 0; k < reals.size(); ++k) {
+    double want = 0;
+    std::from_chars(reals[k].data(), reals[k].data() + reals[k].size(), want);
+    const double got = static_cast<const SxfPointMarkerRec*>(c.asms[1][0].features[k].rec.get())->x;
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << reals[k];
+  }
+  // Integers: the layer of a placement-free marker.
+  std::string ifile = file.substr(0, file.find("/*SXF #2"));
+  id = 2;
+  for (const std::string& n : ints)
+    ifile += "/*SXF #" + std::to_string(id++) + " = user_defined_colour_feature('" + n +
+             "','0','0') SXF*/";
+  ifile += "ENDSEC;END-ISO-10303-21;";
+  ASSERT_TRUE(ReadAll(Put("i.sfc", ifile), 1, &c, &m)) << cw::Cp932ToUtf8(m);
+  ASSERT_EQ(c.tableRecs[3].size(), ints.size());
+  for (std::size_t k = 0; k < ints.size(); ++k) {
+    long want = 0;
+    std::from_chars(ints[k].data(), ints[k].data() + ints[k].size(), want);
+    EXPECT_EQ(static_cast<const SxfUserColourRec*>(c.tableRecs[3][k].get())->red, want) << ints[k];
   }
 }
 
