@@ -178,33 +178,42 @@ void AppendText(std::string* out, std::string_view s) {
   out->append("\\'");
 }
 
-// A parameter as the fields see it: its text when it is a string.
-struct Arg {
-  std::string_view text;
-  bool string = false;
+// The parameters as the fields see them: their texts, and which are
+// strings (all when `strings` is null).
+struct Args {
+  const std::string_view* text = nullptr;
+  const std::uint8_t* strings = nullptr;
+  std::size_t size = 0;
 };
 
-void ArgsOf(const std::vector<p21::Value>& params, std::vector<Arg>* out) {
-  out->clear();
-  for (const p21::Value& v : params) out->push_back({v.text, v.kind == p21::Value::String});
-}
+// The arguments of an instance: views of the stream's simple texts, or of
+// the parameters (kept in the two scratch vectors).
+struct ArgScratch {
+  std::vector<std::string_view> texts;
+  std::vector<std::uint8_t> strings;
+};
 
-void ArgsOf(const std::vector<std::string_view>& texts, std::vector<Arg>* out) {
-  out->clear();
-  for (const std::string_view t : texts) out->push_back({t, true});
+Args ArgsOf(const std::vector<p21::Value>& params, ArgScratch* scratch) {
+  scratch->texts.clear();
+  scratch->strings.clear();
+  for (const p21::Value& v : params) {
+    scratch->texts.push_back(v.text);
+    scratch->strings.push_back(v.kind == p21::Value::String ? 1 : 0);
+  }
+  return {scratch->texts.data(), scratch->strings.data(), params.size()};
 }
 
 // The arguments of the instance the stream read last.
-void ArgsOf(const p21::InstanceStream& in, const p21::Instance& inst, std::vector<Arg>* out) {
-  if (in.Simple()) ArgsOf(in.Texts(), out);
-  else ArgsOf(inst.params, out);
+Args ArgsOf(const p21::InstanceStream& in, const p21::Instance& inst, ArgScratch* scratch) {
+  if (in.Simple()) return {in.Texts().data(), nullptr, in.Texts().size()};
+  return ArgsOf(inst.params, scratch);
 }
 
 // Reads the fields of a record from the instance's parameters, in order.
 class FieldReader {
  public:
-  explicit FieldReader(const std::vector<Arg>& params) : params_(params) {}
-  bool ok() const { return ok_ && i_ == params_.size(); }
+  explicit FieldReader(const Args& params) : params_(params) {}
+  bool ok() const { return ok_ && i_ == params_.size; }
   bool okSoFar() const { return ok_; }
   const std::string& error() const { return err_; }
   void Fail(const char* why) {
@@ -261,18 +270,18 @@ class FieldReader {
  private:
   const std::string_view* Next() {
     if (!ok_) return nullptr;
-    if (i_ >= params_.size()) {
+    if (i_ >= params_.size) {
       Fail("引数が足りません");
       return nullptr;
     }
-    const Arg& v = params_[i_++];
-    if (!v.string) {
+    const std::size_t i = i_++;
+    if (params_.strings && !params_.strings[i]) {
       Fail("引数が文字列ではありません");
       return nullptr;
     }
-    return &v.text;
+    return &params_.text[i];
   }
-  const std::vector<Arg>& params_;
+  const Args params_;
   std::size_t i_ = 0;
   bool ok_ = true;
   std::string err_;
@@ -557,11 +566,11 @@ const char* CheckCounts(const SxfUserLineTypeRec& r) {
 // The type-erased operations of one record type.
 struct RecordOps {
   const char* fileName;  // instance name in the file
-  std::shared_ptr<void> (*parse)(const std::vector<Arg>&, std::string* err);
+  std::shared_ptr<void> (*parse)(const Args&, std::string* err);
   // As parse, into a heap record of the caller's (destroy), or null.
-  void* (*make)(const std::vector<Arg>&, std::string* err);
+  void* (*make)(const Args&, std::string* err);
   // As parse, the record only checked.
-  bool (*valid)(const std::vector<Arg>&, std::string* err);
+  bool (*valid)(const Args&, std::string* err);
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
   void (*destroy)(void*);
@@ -571,7 +580,7 @@ struct RecordOps {
 
 // The fields of params into rec; false with *err.
 template <class R>
-bool ReadRecord(const std::vector<Arg>& params, R* rec, std::string* err) {
+bool ReadRecord(const Args& params, R* rec, std::string* err) {
   FieldReader rd(params);
   Visit(rd, *rec);
   if (!rd.okSoFar()) {
@@ -593,17 +602,17 @@ template <class R>
 RecordOps MakeOps(const char* fileName) {
   RecordOps ops;
   ops.fileName = fileName;
-  ops.parse = [](const std::vector<Arg>& params, std::string* err) -> std::shared_ptr<void> {
+  ops.parse = [](const Args& params, std::string* err) -> std::shared_ptr<void> {
     auto rec = std::make_shared<R>();
     if (!ReadRecord(params, rec.get(), err)) return nullptr;
     return rec;
   };
-  ops.make = [](const std::vector<Arg>& params, std::string* err) -> void* {
+  ops.make = [](const Args& params, std::string* err) -> void* {
     auto rec = std::make_unique<R>();
     if (!ReadRecord(params, rec.get(), err)) return nullptr;
     return rec.release();
   };
-  ops.valid = [](const std::vector<Arg>& params, std::string* err) {
+  ops.valid = [](const Args& params, std::string* err) {
     R rec;
     return ReadRecord(params, &rec, err);
   };
@@ -750,7 +759,7 @@ struct LibState {
   std::size_t featurePos = 0;
   std::unique_ptr<p21::InstanceStream> stream;  // the plain form's file, for the features
   p21::Instance again;  // the instance read again (its storage reused)
-  std::vector<Arg> args;
+  ArgScratch scratch;
   // writing
   std::string path;
   std::string headerTexts[3];
@@ -966,7 +975,7 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
     badText = "#" + std::to_string(inst.id) + " (" + std::to_string(inst.line) + J("行") + "): " + why;
   };
   p21::Instance inst;
-  std::vector<Arg> args;
+  ArgScratch scratch;
   std::string lname, lastName;
   auto lastIt = names.end();
   for (;;) {
@@ -1001,7 +1010,7 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
     const auto [group, kind] = it->second;
     const bool fill = group == 2 && (kind == SXF_FILL_COLOUR || kind == SXF_FILL_HATCHING ||
                                      kind == SXF_FILL_TILES);
-    ArgsOf(*stream, inst, &args);
+    const Args args = ArgsOf(*stream, inst, &scratch);
     if (group == 2 && plain && !fill) {
       // Checked now, read again when served.
       if (!FeatureOps(kind).valid(args, &err)) {
@@ -1331,8 +1340,7 @@ int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool
     std::string err;
     if (!s.stream || !s.stream->Again(e >> 8, &s.again, &err))
       return Error(kSrc, kErrFormat, err);
-    ArgsOf(*s.stream, s.again, &s.args);
-    record = FeatureOps(kind).make(s.args, &err);
+    record = FeatureOps(kind).make(ArgsOf(*s.stream, s.again, &s.scratch), &err);
     if (!record) return Error(kSrc, kErrRecord, err);
   }
   return static_cast<int>(s.featurePos);
