@@ -111,6 +111,17 @@ constexpr ByteClasses kByteClasses;
 constexpr const bool (&kNameChar)[256] = kByteClasses.name;
 constexpr const bool (&kPlainChar)[256] = kByteClasses.plain;
 
+// std::from_chars of an integer, with its common form (up to eighteen
+// digits, which cannot overflow) read at once.
+std::from_chars_result Number(const char* b, const char* e, std::int64_t* out) {
+  const char* p = b;
+  std::int64_t v = 0;
+  while (p < e && p - b < 18 && IsDigit(*p)) v = v * 10 + (*p++ - '0');
+  if (p == b || (p < e && IsDigit(*p))) return std::from_chars(b, e, *out);
+  *out = v;
+  return {p, std::errc()};
+}
+
 class Parser {
  public:
   Parser(std::string_view s, const Limits& lim, std::string* err) : s_(s), lim_(lim), err_(err) {}
@@ -265,6 +276,15 @@ class Parser {
   // Skips white space and comments; the markers of an SXF block are
   // skipped while its inside is read.
   void SkipSpace() {
+    // Nothing to skip, the common case, decided inline.
+    if (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (!IsSpace(c) && c != '/' && c != 'S') return;
+    }
+    SkipSpaceSlow();
+  }
+
+  void SkipSpaceSlow() {
     for (;;) {
       while (Has(pos_) && IsSpace(s_[pos_])) ++pos_;
       if (!Has(pos_)) return;
@@ -363,7 +383,7 @@ class Parser {
       ++pos_;
       std::int64_t id = 0;
       const char* b = s_.data() + pos_;
-      const auto r = std::from_chars(b, s_.data() + s_.size(), id);
+      const auto r = Number(b, s_.data() + s_.size(), &id);
       if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
       if (r.ec != std::errc() || id <= 0) return Fail("インスタンス番号が不正です");
       pos_ += static_cast<std::size_t>(r.ptr - b);
@@ -525,7 +545,7 @@ class Parser {
     if (c == '#') {
       ++pos_;
       const char* b = s_.data() + pos_;
-      const auto r = std::from_chars(b, s_.data() + s_.size(), v->integer);
+      const auto r = Number(b, s_.data() + s_.size(), &v->integer);
       if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
       if (r.ec != std::errc() || v->integer <= 0) return Fail("参照が不正です");
       pos_ += static_cast<std::size_t>(r.ptr - b);
