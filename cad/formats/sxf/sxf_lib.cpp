@@ -881,26 +881,61 @@ class IdSet {
   std::unordered_set<std::int64_t> rest_;
 };
 
-// The AP202 form: the whole file parsed, then its graph.
+// Opens path for reading: its descriptor and size, or an error of the
+// open (and -1).
+int OpenForRead(const char* kSrc, const std::string& pathText, std::uint64_t* size, int* error) {
+  const int fd = cw::OpenRegularFileForReading(pathText);
+  if (fd < 0) {
+    *error = Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    *error = Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
+    return -1;
+  }
+  *size = static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+  // A file larger than any drawing is refused before it is read.
+  if (*size > kMaxFileBytes) {
+    ::close(fd);
+    *error = Error(kSrc, kErrOpen, J("ファイルが大きすぎます: ") + pathText);
+    return -1;
+  }
+  return fd;
+}
+
+// The AP202 form: the whole file parsed (through the stream: the file's
+// bytes are not held beside its instances), then its graph.
 int OpenReadGraph(const char* path, char* author, char* organisation, char* text3, char* text4) {
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
-  // A file larger than any drawing is refused before it is read.
-  std::optional<std::string> bytes(std::in_place);
-  switch (cw::ReadRegularFile(path ? path : "", kMaxFileBytes, &*bytes)) {
-    case cw::ReadEnd::Failed:
-      return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + (path ? path : ""));
-    case cw::ReadEnd::TooLarge:
-      return Error(kSrc, kErrOpen, J("ファイルが大きすぎます: ") + (path ? path : ""));
-    default:
-      break;
-  }
+  const std::string pathText = path ? path : "";
+  std::uint64_t size = 0;
+  int openError = 0;
+  const int fd = OpenForRead(kSrc, pathText, &size, &openError);
+  if (fd < 0) return openError;
   p21::File file;
   std::string err;
   p21::Limits lim;
   lim.maxInstances = InstanceLimit();
-  if (!p21::Parse(*bytes, &file, &err, lim)) return Error(kSrc, kErrFormat, err);
-  bytes.reset();
+  {
+    p21::InstanceStream in(fd, size, lim);
+    if (!in.Header(&file.header, &err)) return Error(kSrc, kErrFormat, err);
+    p21::Instance inst;
+    for (;;) {
+      std::uint64_t at = 0;
+      bool plain = false;
+      const int r = in.Next(&inst, &at, &plain, &err);
+      if (r < 0) return Error(kSrc, kErrFormat, err);
+      if (r == 0) break;
+      // Room for the rest, judged from the bytes the first instances took:
+      // the list is not moved again and again as it grows.
+      if (file.data.size() == 1000 && at > 0)
+        file.data.reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, lim.maxInstances));
+      file.data.push_back(std::move(inst));
+    }
+  }
 
   const p21::Instance* fileName = nullptr;
   for (const p21::Instance& h : file.header)
@@ -939,19 +974,10 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
   const std::string pathText = path ? path : "";
-  const int fd = cw::OpenRegularFileForReading(pathText);
-  if (fd < 0) return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
-  }
-  const auto size = static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
-  // A file larger than any drawing is refused before it is read.
-  if (size > kMaxFileBytes) {
-    ::close(fd);
-    return Error(kSrc, kErrOpen, J("ファイルが大きすぎます: ") + pathText);
-  }
+  std::uint64_t size = 0;
+  int openError = 0;
+  const int fd = OpenForRead(kSrc, pathText, &size, &openError);
+  if (fd < 0) return openError;
   p21::Limits lim;
   lim.maxInstances = InstanceLimit();
   auto stream = std::make_unique<p21::InstanceStream>(fd, size, lim);
