@@ -465,10 +465,9 @@ void SxfReader::Expand() {
       void* rec = nullptr;
       bool has = false;
       const int r = SxfReadNextFeatureIf(kindFlag_, name, rec, &end, IsNotPlacement, &has);
-      if (r < 0) {
-        LogLibError();
-        break;
-      }
+      // The file no longer holds what the open read (it changed since):
+      // nothing is taken from it.
+      if (r < 0) Bad(SxfPopMessage(kindFlag_));
       if (r == 0) break;
       const int kind = SxfFeatureKindOf(name);
       if (kind >= 0 && kind != SXF_SFIG_LOCATE && rec) {

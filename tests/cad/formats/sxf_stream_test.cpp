@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -349,6 +350,55 @@ TEST_F(SxfStreamTest, NumbersAreReadAsFromChars) {
     std::from_chars(ints[k].data(), ints[k].data() + ints[k].size(), want);
     EXPECT_EQ(static_cast<const SxfUserColourRec*>(c.tableRecs[3][k].get())->red, want) << ints[k];
   }
+}
+
+TEST_F(SxfStreamTest, AFileThatChangesAfterTheOpenGivesErrorsNotOtherFeatures) {
+  // The features are read again from the file when served: a file cut or
+  // rewritten after the open gives an error for them, never a crash or
+  // another file's features.
+  const std::string big = BigFile();
+  for (const std::size_t keep : {std::size_t{0}, big.size() / 2, big.size() - 100}) {
+    const auto p = Put("c.sfc", big);
+    char a[SXF_HEADER_SIZE], o[SXF_HEADER_SIZE], t3[SXF_HEADER_SIZE], t4[SXF_HEADER_SIZE];
+    ASSERT_GE(SXFopen_part21(p.c_str(), 0, 0.001, 0.001, 0.0, 2, 1, a, o, t3, t4), 0);
+    std::string changed = big.substr(0, keep);
+    std::replace(changed.begin(), changed.end(), '1', '#');
+    Spit(p, changed);
+    void* sheet = nullptr;
+    int end = 0;
+    ASSERT_GT(SxfReadAssemblyName(1, SXF_ASM_SHEET, sheet, &end), 0);
+    SxfDeleteAssembly(1, SXF_ASM_SHEET, sheet);
+    int errors = 0;
+    for (int n = 0; n < 100000 && errors == 0; ++n) {
+      char name[SXF_NAME_SIZE];
+      void* rec = nullptr;
+      int fend = 0;
+      const int r = SxfReadNextFeature(1, name, rec, &fend);
+      if (r < 0) ++errors;
+      SxfDeleteFeature(1, name, rec);
+      if (r == 0 || fend) break;
+    }
+    EXPECT_EQ(errors, 1) << keep;
+    SXFclose_part21();
+  }
+  // The reader refuses such a file (status 1 with the library's message).
+  const auto p = Put("d.sfc", big);
+  CDrawDoc doc;
+  doc.ResetForLoad();
+  doc.ResetDocumentState(true);
+  SxfReadHooks hooks;
+  // The file is cut once the library has opened it: from the face hook,
+  // which the reader calls for the font table, before the features.
+  bool cut = false;
+  hooks.faceInstalled = [&](const std::string&) {
+    if (!cut) Spit(p, big.substr(0, big.size() / 5));
+    cut = true;
+    return true;
+  };
+  const SxfReadResult r = ReadSxfInto(doc, p, 1, {}, hooks);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.message.find("SXFread_next_feature"), std::string::npos) << cw::Cp932ToUtf8(r.message);
 }
 
 TEST_F(SxfStreamTest, AFileThatIsNotWellFormedIsReportedBeforeABadRecord) {
