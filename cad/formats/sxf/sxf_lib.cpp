@@ -1,5 +1,6 @@
 #include "cad/formats/sxf/sxf_lib.h"
 
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -1222,8 +1223,14 @@ const char* SxfFeatureName(int kind) {
 }
 
 int SxfFeatureKindOf(std::string_view name) {
+  // The names as views, measured once.
+  static const auto names = [] {
+    std::array<std::string_view, SXF_FEATURE_KINDS> v;
+    for (int k = 0; k < SXF_FEATURE_KINDS; ++k) v[static_cast<std::size_t>(k)] = kFeatureNames[k];
+    return v;
+  }();
   for (int k = 0; k < SXF_FEATURE_KINDS; ++k)
-    if (name == kFeatureNames[k]) return k;
+    if (name == names[static_cast<std::size_t>(k)]) return k;
   return -1;
 }
 
