@@ -466,11 +466,18 @@ int Breakdown(const char* file) {
 }
 
 int JwwBenchChild(const char* step, const char* file);  // bench_jww.cpp
+int SxfMakeChild(const char* form, const char* count, const char* file, const char* native);
+int SxfNativeChild(const char* in, const char* out);  // bench_sxf.cpp  // bench_sxf.cpp
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) return OpenChild(argv[2]);
   // --jww-child read|open FILE: one step on a Jw_cad drawing in this process.
   if (argc == 4 && std::strcmp(argv[1], "--jww-child") == 0) return JwwBenchChild(argv[2], argv[3]);
+  // --sxf-make sfc|p21 N FILE [NATIVE]: an SXF drawing of N features (bench_sxf.cpp).
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--sxf-make") == 0)
+    return SxfMakeChild(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+  // --sxf-native IN OUT: an SXF drawing saved in our own format.
+  if (argc == 4 && std::strcmp(argv[1], "--sxf-native") == 0) return SxfNativeChild(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "--open-index-child") == 0) return OpenIndexChild(argv[2]);
   // --breakdown FILE: memory per store of the opened file.
   if (argc == 3 && std::strcmp(argv[1], "--breakdown") == 0) return Breakdown(argv[2]);

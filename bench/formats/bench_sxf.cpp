@@ -12,14 +12,17 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "cad/formats/native_format.h"
 #include "cad/formats/sxf/sxf_lib.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/model/draw_doc.h"
+#include "platform/compound_file.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -54,8 +57,9 @@ tv::SxfLineRec Line(int i) {
   return l;
 }
 
-// kind 0: 100 k features; 1: 10 k groups; 2: a fill with 500 holes; 3: 1 M features.
-bool MakeFile(const std::filesystem::path& p, int kind) {
+// kind 0: 100 k features (or `features`); 1: 10 k groups; 2: a fill with
+// 500 holes; 3: 1 M features.
+bool MakeFile(const std::filesystem::path& p, int kind, int features = 0) {
   if (!Open(p)) return false;
   WriteTables();
   tv::SxfSheetRec sheet;
@@ -65,7 +69,7 @@ bool MakeFile(const std::filesystem::path& p, int kind) {
   sheet.height = 20000;
   if (kind == 0 || kind == 3) {
     tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SHEET, &sheet);
-    const int features = kind == 0 ? 100000 : 1000000;
+    if (features <= 0) features = kind == 0 ? 100000 : 1000000;
     for (int i = 0; i < features; ++i) {
       if (i % 4 == 3) {
         tv::SxfCircleRec c;
@@ -209,3 +213,52 @@ BENCHMARK(BM_SxfWrite)
     ->UseRealTime();
 
 }  // namespace
+
+// --sxf-native IN OUT: the SXF drawing IN (".sfc" or ".p21") read and saved
+// in our own format as OUT (to compare readers).
+int SxfNativeChild(const char* in, const char* out) {
+  tv::CDrawDoc doc;
+  doc.ResetDocumentState(true);
+  const bool sfc = std::filesystem::path(in).extension() == ".sfc";
+  const tv::SxfReadResult r = tv::ReadSxfInto(doc, in, sfc ? 1 : 0, {}, {});
+  std::printf("status %d %s\n%s\n", r.status, r.message.c_str(), r.leftOut.c_str());
+  for (const std::string& l : r.log) std::printf("log %s\n", l.c_str());
+  if (r.status != 0) return 1;
+  tv::NativeIo io;
+  return tv::SaveNativeDrawing(doc, out, io).ok ? 0 : 1;
+}
+
+// --sxf-make sfc|p21 N FILE [NATIVE]: the drawing of N features on the sheet (the
+// 100 k and 1 M cases above at those sizes) as FILE, for the whole-process
+// benchmarks; prints "payload BYTES", the size of the "Contents" stream of
+// the same drawing saved in our own format (kept as NATIVE when given).
+int SxfMakeChild(const char* form, const char* count, const char* file, const char* nativeFile) {
+  const int features = std::atoi(count);
+  const bool sfc = std::strcmp(form, "sfc") == 0;
+  if (features <= 0 || (!sfc && std::strcmp(form, "p21") != 0)) return 2;
+  cw::TempDir dir;
+  if (!dir.Create("sxfmake")) return 1;
+  const auto made = dir.Path() / "bench.sfc";
+  if (!MakeFile(made, 0, features)) return 1;
+  tv::CDrawDoc doc;
+  doc.ResetDocumentState(true);
+  if (tv::ReadSxfInto(doc, made, 1, {}, {}).status != 0) return 1;
+  std::error_code ec;
+  if (sfc) {
+    std::filesystem::copy_file(made, file, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return 1;
+  } else {
+    // As MakeFileAs: the free sheet saved on A0.
+    doc.m_nPaper = 0;
+    if (tv::WriteSxfTo(doc, file, 0, {}, {}).status != 0) return 1;
+  }
+  const std::filesystem::path native =
+      nativeFile ? std::filesystem::path(nativeFile) : dir.Path() / "payload.tvd";
+  tv::NativeIo io;
+  if (!tv::SaveNativeDrawing(doc, native, io).ok) return 1;
+  cw::CompoundEntry e;
+  const cw::CompoundStorage root = cw::OpenCompoundFile(native);
+  if (!root.valid() || !root.Find(cw::kContentsStreamName, &e)) return 1;
+  std::printf("payload %llu\n", static_cast<unsigned long long>(e.size));
+  return 0;
+}

@@ -12,20 +12,32 @@ up to that frame (printed by the program; all threads, the loading
 included) and the CPU time of the whole process to its end (from its
 resource usage).
 
-Two starts are timed:
+The starts timed:
   start-up       the program on a new drawing;
   JWW 1 M        the program opening a Jw_cad drawing of 1 M records
                  (tests/cad/formats/jww_gen.py repeats a test drawing's
-                 records), to the first frame that shows it.
+                 records), to the first frame that shows it;
+  SXF            the program opening SXF drawings of 100 k and 1 M features
+                 (lines and circles on the sheet), as ".sfc" and as ".p21",
+                 made before the runs by `bench_formats --sxf-make` of the
+                 build (the same drawings as bench/formats/bench_sxf.cpp).
+                 Beside CPU and wall, the peak resident size of the process
+                 (ru_maxrss) over the drawing's payload: the size of the
+                 "Contents" stream of the same drawing saved in our own
+                 format (as bench/formats/bench_native.cpp counts it).
 
   first_frame_bench.py PROGRAM [--base PROGRAM] [--runs 5] [--jww 1000000]
                        [--no-jww] [--no-quiet-core] [--platform offscreen]
+                       [--sxf 100000,1000000] [--sxf-runs 3] [--no-sxf]
+                       [--sxf-maker BENCH_FORMATS]
 
 With --base, the other build's program runs in turns with PROGRAM (before /
 after in one run).  The start-up is also timed pinned to the quietest core
 (the core with the most idle time over half a second), the figure of an
 idle machine.  The rows of the goal table are printed for PROGRAM:
   GOAL-ROW|startup-first-frame|...   GOAL-ROW|jww-1m-first-frame|...
+  GOAL-ROW|sxf-sfc-100k-first-frame|...  GOAL-ROW|sxf-sfc-1m-first-frame|...
+  GOAL-ROW|sxf-p21-100k-first-frame|...  GOAL-ROW|sxf-p21-1m-first-frame|...
 """
 import argparse
 import os
@@ -93,7 +105,8 @@ class Home:
 
 
 def run_once(program, args, env, core=None, timeout=180.0):
-    """(wall s to the first-frame line, program's own ms, CPU s) or None."""
+    """(wall s to the first-frame line, program's own ms, CPU s, CPU s to the
+    end, peak resident bytes) or None."""
     pre = None
     if core is not None:
         def pre():
@@ -138,7 +151,7 @@ def run_once(program, args, env, core=None, timeout=180.0):
     # The program's own CPU figure stops at the frame; the whole process's
     # (to its end) stands in for a program that does not print one.
     cpu = own[1] if own[1] is not None else total
-    return wall, own[0], cpu, total
+    return wall, own[0], cpu, total, ru.ru_maxrss * 1024
 
 
 def parse_own(line):
@@ -175,7 +188,7 @@ def figure(res):
 
 def series(programs, args, runs, platform, core=None):
     """Runs each program `runs` times in turns; medians per program."""
-    results = {name: {"wall": [], "own": [], "cpu": [], "total": [], "failed": 0}
+    results = {name: {"wall": [], "own": [], "cpu": [], "total": [], "peak": [], "failed": 0}
                for name, _, _ in programs}
     for _ in range(runs):
         for name, program, home in programs:
@@ -187,10 +200,12 @@ def series(programs, args, runs, platform, core=None):
             results[name]["own"].append(None if r[1] is None else r[1] / 1e3)
             results[name]["cpu"].append(r[2])
             results[name]["total"].append(r[3])
+            results[name]["peak"].append(r[4])
     out = {}
     for name, rs in results.items():
         out[name] = {"wall": median_or_none(rs["wall"]), "own": median_or_none(rs["own"]),
                      "cpu": median_or_none(rs["cpu"]), "total": median_or_none(rs["total"]),
+                     "peak": median_or_none(rs["peak"]),
                      "failed": rs["failed"],
                      "runs": len(rs["wall"])}
     return out
@@ -199,10 +214,77 @@ def series(programs, args, runs, platform, core=None):
 def print_series(title, out):
     for name, r in out.items():
         extra = "" if not r["failed"] else " (%d runs failed)" % r["failed"]
-        print("%-34s %-6s wall %8s  from main %8s  CPU %8s  CPU to exit %8s  (median of %d)%s" % (
-            title, name, ms(r["wall"]), ms(r["own"]), ms(r["cpu"]), ms(r["total"]), r["runs"],
-            extra))
+        peak = "" if r.get("peak") is None else "  peak %6.1f MB" % (r["peak"] / 2**20)
+        print("%-34s %-6s wall %8s  from main %8s  CPU %8s  CPU to exit %8s%s  (median of %d)%s" % (
+            title, name, ms(r["wall"]), ms(r["own"]), ms(r["cpu"]), ms(r["total"]), peak,
+            r["runs"], extra))
     sys.stdout.flush()
+
+
+def sxf_maker(program, given):
+    """bench_formats of the program's build (it makes the SXF drawings)."""
+    if given:
+        return given
+    build = os.path.dirname(os.path.dirname(os.path.abspath(program)))
+    path = os.path.join(build, "bench", "formats", "bench_formats")
+    return path if os.access(path, os.X_OK) else None
+
+
+def make_sxf(maker, form, count, folder):
+    """(path, payload bytes) of the drawing of count features in form."""
+    out = os.path.join(folder, "bench%d.%s" % (count, form))
+    r = subprocess.run([maker, "--sxf-make", form, str(count), out], check=True,
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    payload = None
+    for line in r.stdout.decode("utf-8", "replace").splitlines():
+        if line.startswith("payload "):
+            payload = int(line.split()[1])
+    return out, payload
+
+
+def size_name(count):
+    if count % 1000000 == 0:
+        return "%dm" % (count // 1000000)
+    if count % 1000 == 0:
+        return "%dk" % (count // 1000)
+    return str(count)
+
+
+def sxf_rows(programs, maker, sizes, runs, platform, data):
+    """The SXF drawings opened to the first frame: rows and growth."""
+    for form in ("sfc", "p21"):
+        cpu_by_size = {}
+        for count in sizes:
+            key = "sxf-%s-%s-first-frame" % (form, size_name(count))
+            try:
+                path, payload = make_sxf(maker, form, count, data)
+            except (subprocess.CalledProcessError, OSError) as e:
+                print("GOAL-ROW|%s|failed: the drawing could not be made (%s)" % (key, e))
+                continue
+            for _, program, home in programs:
+                run_once(program, [path], home.env(platform), timeout=600.0)
+            out = series(programs, [path], runs, platform)
+            print_series("SXF .%s %d features" % (form, count), out)
+            print("payload of the %d-feature .%s drawing: %.2f MB (%d bytes, the Contents "
+                  "stream of the same drawing in our own format)" % (
+                      count, form, (payload or 0) / 2**20, payload or 0))
+            ours = out["after"]
+            if ours["cpu"] is None or not payload:
+                print("GOAL-ROW|%s|failed: no first frame reported" % key)
+                continue
+            cpu_by_size[count] = ours["cpu"]
+            print("GOAL-ROW|%s|%.2f s CPU, %.2f s wall, peak %.2f × payload (median of %d)" % (
+                key, ours["cpu"], ours["wall"], ours["peak"] / payload, ours["runs"]))
+            if "before" in out and out["before"]["cpu"] is not None:
+                b = out["before"]
+                print("  before: %.2f s CPU, %.2f s wall, peak %.2f × payload; after/before CPU "
+                      "%.2f" % (b["cpu"], b["wall"], b["peak"] / payload, ours["cpu"] / b["cpu"]))
+            os.remove(path)
+            sys.stdout.flush()
+        if len(cpu_by_size) >= 2:
+            small, large = min(cpu_by_size), max(cpu_by_size)
+            print("SXF .%s growth: CPU %d / %d features = %.2f (size ratio %.0f)" % (
+                form, large, small, cpu_by_size[large] / cpu_by_size[small], large / small))
 
 
 def make_jww(count, folder):
@@ -222,6 +304,10 @@ def main():
     ap.add_argument("--jww", type=int, default=1000000, help="records of the Jw_cad drawing")
     ap.add_argument("--no-jww", action="store_true")
     ap.add_argument("--no-quiet-core", action="store_true")
+    ap.add_argument("--sxf", default="100000,1000000", help="features of the SXF drawings")
+    ap.add_argument("--sxf-runs", type=int, default=3)
+    ap.add_argument("--no-sxf", action="store_true")
+    ap.add_argument("--sxf-maker", help="bench_formats that makes the SXF drawings")
     ap.add_argument("--platform", default="offscreen",
                     help="QT_QPA_PLATFORM of the runs ('' keeps the environment's)")
     a = ap.parse_args()
@@ -264,6 +350,16 @@ def main():
                         key, ms(ours["cpu"]), ms(ours["wall"]), ours["runs"]))
                 else:
                     print("GOAL-ROW|%s|failed: no first frame reported" % key)
+        if not a.no_sxf:
+            maker = sxf_maker(a.program, a.sxf_maker)
+            sizes = [int(n) for n in a.sxf.split(",") if n]
+            if maker is None:
+                for form in ("sfc", "p21"):
+                    for count in sizes:
+                        print("GOAL-ROW|sxf-%s-%s-first-frame|failed: no bench_formats to make "
+                              "the drawing" % (form, size_name(count)))
+            else:
+                sxf_rows(programs, maker, sizes, a.sxf_runs, a.platform, data)
     finally:
         shutil.rmtree(data, ignore_errors=True)
         for _, _, home in programs:

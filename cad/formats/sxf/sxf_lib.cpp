@@ -1,8 +1,8 @@
 #include "cad/formats/sxf/sxf_lib.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -15,7 +15,11 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cad/formats/sxf/sxf_ap202.h"
 #include "cad/formats/sxf/sxf_codes.h"
@@ -47,7 +51,57 @@ std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
 
 // ---- fields ---------------------------------------------------------------------------------
 
+// The common forms, read at once: "-"? digits for an integer of at most
+// nine digits; "-"? digits ("." digits)? of at most fifteen digits for a
+// real, whose value is then its digits over a power of ten, both exact in
+// a double, so one division gives the correctly rounded value that
+// from_chars gives.  False for anything else (read the general way).
+bool QuickInt(std::string_view t, std::int32_t* out) {
+  std::size_t i = 0;
+  const bool minus = !t.empty() && t[0] == '-';
+  if (minus) ++i;
+  if (t.size() - i < 1 || t.size() - i > 9) return false;
+  std::int32_t v = 0;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *out = minus ? -v : v;
+  return true;
+}
+
+bool QuickReal(std::string_view t, double* out) {
+  static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool minus = !t.empty() && t[0] == '-';
+  if (minus) ++i;
+  std::int64_t digits = 0;
+  int count = 0, decimals = -1;
+  bool any = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - '0');
+      any = true;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0 && any) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!any || decimals == 0) return false;  // "", "-", "5."
+  double v = static_cast<double>(digits);
+  if (decimals > 0) v /= kTen[decimals];
+  *out = minus ? -v : v;
+  return true;
+}
+
 bool ParseInt(std::string_view t, std::int32_t* out) {
+  if (QuickInt(t, out)) return true;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
@@ -61,6 +115,7 @@ bool ParseInt(std::string_view t, std::int32_t* out) {
 }
 
 bool ParseReal(std::string_view t, double* out) {
+  if (QuickReal(t, out)) return true;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
@@ -126,11 +181,42 @@ void AppendText(std::string* out, std::string_view s) {
   out->append("\\'");
 }
 
+// The parameters as the fields see them: their texts, and which are
+// strings (all when `strings` is null).
+struct Args {
+  const std::string_view* text = nullptr;
+  const std::uint8_t* strings = nullptr;
+  std::size_t size = 0;
+};
+
+// The arguments of an instance: views of the stream's simple texts, or of
+// the parameters (kept in the two scratch vectors).
+struct ArgScratch {
+  std::vector<std::string_view> texts;
+  std::vector<std::uint8_t> strings;
+};
+
+Args ArgsOf(const std::vector<p21::Value>& params, ArgScratch* scratch) {
+  scratch->texts.clear();
+  scratch->strings.clear();
+  for (const p21::Value& v : params) {
+    scratch->texts.push_back(v.text);
+    scratch->strings.push_back(v.kind == p21::Value::String ? 1 : 0);
+  }
+  return {scratch->texts.data(), scratch->strings.data(), params.size()};
+}
+
+// The arguments of the instance the stream read last.
+Args ArgsOf(const p21::InstanceStream& in, const p21::Instance& inst, ArgScratch* scratch) {
+  if (in.Simple()) return {in.Texts().data(), nullptr, in.Texts().size()};
+  return ArgsOf(inst.params, scratch);
+}
+
 // Reads the fields of a record from the instance's parameters, in order.
 class FieldReader {
  public:
-  explicit FieldReader(const std::vector<p21::Value>& params) : params_(params) {}
-  bool ok() const { return ok_ && i_ == params_.size(); }
+  explicit FieldReader(const Args& params) : params_(params) {}
+  bool ok() const { return ok_ && i_ == params_.size; }
   bool okSoFar() const { return ok_; }
   const std::string& error() const { return err_; }
   void Fail(const char* why) {
@@ -139,19 +225,19 @@ class FieldReader {
   }
 
   void I(std::int32_t& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (t && !ParseInt(*t, &v)) Fail("整数が不正です");
   }
   void D(double& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (t && !ParseReal(*t, &v)) Fail("実数が不正です");
   }
   void S(char (&f)[SXF_NAME_SIZE]) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (t) cw::MbCopyToField(f, *t);
   }
   void L(std::vector<double>& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (!t) return;
     if (!SplitList(*t, &items_)) return Fail("リストが不正です");
     v.assign(items_.size(), 0.0);
@@ -159,7 +245,7 @@ class FieldReader {
       if (!ParseReal(items_[k], &v[k])) return Fail("実数が不正です");
   }
   void N(std::vector<std::int32_t>& v) {
-    const std::string* t = Next();
+    const std::string_view* t = Next();
     if (!t) return;
     if (!SplitList(*t, &items_)) return Fail("リストが不正です");
     v.assign(items_.size(), 0);
@@ -185,20 +271,20 @@ class FieldReader {
   }
 
  private:
-  const std::string* Next() {
+  const std::string_view* Next() {
     if (!ok_) return nullptr;
-    if (i_ >= params_.size()) {
+    if (i_ >= params_.size) {
       Fail("引数が足りません");
       return nullptr;
     }
-    const p21::Value& v = params_[i_++];
-    if (v.kind != p21::Value::String) {
+    const std::size_t i = i_++;
+    if (params_.strings && !params_.strings[i]) {
       Fail("引数が文字列ではありません");
       return nullptr;
     }
-    return &v.text;
+    return &params_.text[i];
   }
-  const std::vector<p21::Value>& params_;
+  const Args params_;
   std::size_t i_ = 0;
   bool ok_ = true;
   std::string err_;
@@ -495,7 +581,11 @@ const char* CheckCounts(const SxfUserLineTypeRec& r) {
 // The type-erased operations of one record type.
 struct RecordOps {
   const char* fileName;  // instance name in the file
-  std::shared_ptr<void> (*parse)(const std::vector<p21::Value>&, std::string* err);
+  std::shared_ptr<void> (*parse)(const Args&, std::string* err);
+  // As parse, into a heap record of the caller's (destroy), or null.
+  void* (*make)(const Args&, std::string* err);
+  // As parse, the record only checked.
+  bool (*valid)(const Args&, std::string* err);
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
   std::shared_ptr<void> (*share)(const void*);  // a copy with its count in one block
@@ -504,27 +594,43 @@ struct RecordOps {
   const char* (*check)(const void*);
 };
 
+// The fields of params into rec; false with *err.
+template <class R>
+bool ReadRecord(const Args& params, R* rec, std::string* err) {
+  FieldReader rd(params);
+  Visit(rd, *rec);
+  if (!rd.okSoFar()) {
+    *err = rd.error();
+    return false;
+  }
+  if (!rd.ok()) {
+    *err = J("引数が多すぎます");
+    return false;
+  }
+  if (const char* why = CheckCounts(*rec)) {
+    *err = J(why);
+    return false;
+  }
+  return true;
+}
+
 template <class R>
 RecordOps MakeOps(const char* fileName) {
   RecordOps ops;
   ops.fileName = fileName;
-  ops.parse = [](const std::vector<p21::Value>& params, std::string* err) -> std::shared_ptr<void> {
+  ops.parse = [](const Args& params, std::string* err) -> std::shared_ptr<void> {
     auto rec = std::make_shared<R>();
-    FieldReader rd(params);
-    Visit(rd, *rec);
-    if (!rd.okSoFar()) {
-      *err = rd.error();
-      return nullptr;
-    }
-    if (!rd.ok()) {
-      *err = J("引数が多すぎます");
-      return nullptr;
-    }
-    if (const char* why = CheckCounts(*rec)) {
-      *err = J(why);
-      return nullptr;
-    }
+    if (!ReadRecord(params, rec.get(), err)) return nullptr;
     return rec;
+  };
+  ops.make = [](const Args& params, std::string* err) -> void* {
+    auto rec = std::make_unique<R>();
+    if (!ReadRecord(params, rec.get(), err)) return nullptr;
+    return rec.release();
+  };
+  ops.valid = [](const Args& params, std::string* err) {
+    R rec;
+    return ReadRecord(params, &rec, err);
   };
   ops.write = [](const void* rec, std::string* out) {
     FieldWriter w(out);
@@ -749,6 +855,20 @@ class OutFile {
 using Feature = sxf202::Feature;
 using Assembly = sxf202::Assembly;
 
+// An assembly as read: its features as entries, each either a feature of
+// the plain form read again from the file when it is served (its kind in
+// the low byte, its offset in the file above) or one kept whole in `kept`
+// (kKeptEntry in the low byte, its index in `kept` above): those of the
+// AP202 form, fills, features the library has no record for, and
+// instances with a comment inside.
+struct ReadAssembly {
+  int kind = 0;
+  std::shared_ptr<void> rec;
+  std::vector<std::uint64_t> entries;
+  std::vector<Feature> kept;
+};
+constexpr std::uint64_t kKeptEntry = 0xFF;
+
 struct LibState {
   int mode = -1;  // -1 closed, 0 reading, 1 writing
   // last error
@@ -758,10 +878,13 @@ struct LibState {
   // reading
   std::vector<std::shared_ptr<void>> tables[8];
   std::size_t tablePos[8]{};
-  std::vector<Assembly> assemblies[4];
+  std::vector<ReadAssembly> assemblies[4];
   std::size_t asmPos[4]{};
-  const Assembly* current = nullptr;
+  const ReadAssembly* current = nullptr;
   std::size_t featurePos = 0;
+  std::unique_ptr<p21::InstanceStream> stream;  // the plain form's file, for the features
+  p21::Instance again;  // the instance read again (its storage reused)
+  ArgScratch scratch;
   // writing
   std::string path;
   std::string headerTexts[3];
@@ -865,25 +988,83 @@ std::string HeaderText(const p21::Instance* inst, std::size_t i) {
 // The largest file read: more than a drawing can hold.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
-int OpenRead(const char* path, char* author, char* organisation, char* text3, char* text4) {
+// Instance ids seen: a bit each for the small ones, a set for the rest.
+class IdSet {
+ public:
+  // False when id was there already.
+  bool Insert(std::int64_t id) {
+    if (id >= 0 && id < kBits) {
+      const auto i = static_cast<std::size_t>(id);
+      if (i / 64 >= bits_.size()) bits_.resize(std::max(i / 64 + 1, bits_.size() * 2), 0);
+      const std::uint64_t m = std::uint64_t{1} << (i % 64);
+      if (bits_[i / 64] & m) return false;
+      bits_[i / 64] |= m;
+      return true;
+    }
+    return rest_.insert(id).second;
+  }
+
+ private:
+  static constexpr std::int64_t kBits = std::int64_t{1} << 27;  // 16 MB of bits at most
+  std::vector<std::uint64_t> bits_;
+  std::unordered_set<std::int64_t> rest_;
+};
+
+// Opens path for reading: its descriptor and size, or an error of the
+// open (and -1).
+int OpenForRead(const char* kSrc, const std::string& pathText, std::uint64_t* size, int* error) {
+  const int fd = cw::OpenRegularFileForReading(pathText);
+  if (fd < 0) {
+    *error = Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    *error = Error(kSrc, kErrOpen, J("ファイルを開けません: ") + pathText);
+    return -1;
+  }
+  *size = static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+  // A file larger than any drawing is refused before it is read.
+  if (*size > kMaxFileBytes) {
+    ::close(fd);
+    *error = Error(kSrc, kErrOpen, J("ファイルが大きすぎます: ") + pathText);
+    return -1;
+  }
+  return fd;
+}
+
+// The AP202 form: the whole file parsed (through the stream: the file's
+// bytes are not held beside its instances), then its graph.
+int OpenReadGraph(const char* path, char* author, char* organisation, char* text3, char* text4) {
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
-  // A file larger than any drawing is refused before it is read.
-  std::optional<std::string> bytes(std::in_place);
-  switch (cw::ReadRegularFile(path ? path : "", kMaxFileBytes, &*bytes)) {
-    case cw::ReadEnd::Failed:
-      return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + (path ? path : ""));
-    case cw::ReadEnd::TooLarge:
-      return Error(kSrc, kErrOpen, J("ファイルが大きすぎます: ") + (path ? path : ""));
-    default:
-      break;
-  }
+  const std::string pathText = path ? path : "";
+  std::uint64_t size = 0;
+  int openError = 0;
+  const int fd = OpenForRead(kSrc, pathText, &size, &openError);
+  if (fd < 0) return openError;
   p21::File file;
   std::string err;
   p21::Limits lim;
   lim.maxInstances = InstanceLimit();
-  if (!p21::Parse(*bytes, &file, &err, lim)) return Error(kSrc, kErrFormat, err);
-  bytes.reset();
+  {
+    p21::InstanceStream in(fd, size, lim);
+    if (!in.Header(&file.header, &err)) return Error(kSrc, kErrFormat, err);
+    p21::Instance inst;
+    for (;;) {
+      std::uint64_t at = 0;
+      bool plain = false;
+      const int r = in.Next(&inst, &at, &plain, &err);
+      if (r < 0) return Error(kSrc, kErrFormat, err);
+      if (r == 0) break;
+      // Room for the rest, judged from the bytes the first instances took:
+      // the list is not moved again and again as it grows.
+      if (file.data.size() == 1000 && at > 0)
+        file.data.reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, lim.maxInstances));
+      file.data.push_back(std::move(inst));
+    }
+  }
 
   const p21::Instance* fileName = nullptr;
   for (const p21::Instance& h : file.header)
@@ -893,14 +1074,46 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   CopyHeader(text3, HeaderText(fileName, 4));
   CopyHeader(text4, HeaderText(fileName, 5));
 
-  if (g_ap202) {
-    sxf202::Content content;
-    if (!sxf202::ReadGraph(file, &content, &err)) return Error(kSrc, kErrRecord, err);
-    for (int k = 1; k <= 7; ++k) s.tables[k] = std::move(content.tables[k]);
-    for (int k = 1; k <= 3; ++k) s.assemblies[k] = std::move(content.assemblies[k]);
-    s.mode = 0;
-    return 0;
-  }
+  sxf202::Content content;
+  if (!sxf202::ReadGraph(file, &content, &err)) return Error(kSrc, kErrRecord, err);
+  for (int k = 1; k <= 7; ++k) s.tables[k] = std::move(content.tables[k]);
+  for (int k = 1; k <= 3; ++k)
+    for (Assembly& a : content.assemblies[k]) {
+      ReadAssembly r;
+      r.kind = a.kind;
+      r.rec = std::move(a.rec);
+      r.kept = std::move(a.features);
+      r.entries.reserve(r.kept.size());
+      for (std::size_t i = 0; i < r.kept.size(); ++i)
+        r.entries.push_back(static_cast<std::uint64_t>(i) << 8 | kKeptEntry);
+      s.assemblies[k].push_back(std::move(r));
+    }
+  s.mode = 0;
+  return 0;
+}
+
+// The plain form, read instance by instance: the tables and assemblies are
+// kept as records, the features as where they are in the file (they are
+// read again when served), so that a large file is never held whole.  A
+// bad record is reported once the rest of the file has parsed: a file that
+// is not well formed is reported as such first, as when it was parsed
+// whole before its records were read.
+int OpenRead(const char* path, char* author, char* organisation, char* text3, char* text4) {
+  if (g_ap202) return OpenReadGraph(path, author, organisation, text3, text4);
+  static const char kSrc[] = "SXFopen_part21";
+  LibState& s = S();
+  const std::string pathText = path ? path : "";
+  std::uint64_t size = 0;
+  int openError = 0;
+  const int fd = OpenForRead(kSrc, pathText, &size, &openError);
+  if (fd < 0) return openError;
+  p21::Limits lim;
+  lim.maxInstances = InstanceLimit();
+  auto stream = std::make_unique<p21::InstanceStream>(fd, size, lim);
+  stream->SetTextsOnly(true);
+  std::vector<p21::Instance> header;
+  std::string err;
+  if (!stream->Header(&header, &err)) return Error(kSrc, kErrFormat, err);
 
   std::unordered_map<std::string, std::pair<int, int>> names;  // file name -> (group, kind)
   for (int k = 1; k <= 7; ++k) names[TableOps(k).fileName] = {0, k};
@@ -908,16 +1121,36 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   for (int k = 0; k < SXF_FEATURE_KINDS; ++k) names[FeatureOps(k).fileName] = {2, k};
 
   std::unordered_map<std::int64_t, int> curveOrdinal;  // instance id -> curve number
-  std::unordered_map<std::int64_t, bool> seen;
-  std::vector<Feature> open;  // features waiting for their assembly
-  const auto where = [](const p21::Instance& inst) {
-    return "#" + std::to_string(inst.id) + " (" + std::to_string(inst.line) + J("行") + "): ";
+  IdSet seen;
+  ReadAssembly open;  // features waiting for their assembly
+  int badCode = 0;  // the first bad record: its code and message
+  std::string badText;
+  const auto bad = [&](int code, const p21::Instance& inst, const std::string& why) {
+    badCode = code;
+    badText = "#" + std::to_string(inst.id) + " (" + std::to_string(inst.line) + J("行") + "): " + why;
   };
-  for (const p21::Instance& inst : file.data) {
-    if (!seen.emplace(inst.id, true).second)
-      return Error(kSrc, kErrId, where(inst) + J("インスタンス番号が重複しています"));
-    const std::string lname = Lower(inst.name);
-    const auto it = names.find(lname);
+  p21::Instance inst;
+  ArgScratch scratch;
+  std::string lname, lastName;
+  auto lastIt = names.end();
+  for (;;) {
+    std::uint64_t at = 0;
+    bool plain = false;
+    const int r = stream->Next(&inst, &at, &plain, &err);
+    if (r < 0) return Error(kSrc, kErrFormat, err);
+    if (r == 0) break;
+    if (badCode) continue;  // only the rest's form is checked
+    if (!seen.Insert(inst.id)) {
+      bad(kErrId, inst, J("インスタンス番号が重複しています"));
+      continue;
+    }
+    // Runs of one name are common: the last name's look-up serves again.
+    if (inst.name != lastName || lastIt == names.end()) {
+      lastName = inst.name;
+      lname = Lower(inst.name);
+      lastIt = names.find(lname);
+    }
+    const auto it = lastIt;
     if (it == names.end()) {
       // Another feature of the format: passed on by name, without record.
       Feature f;
@@ -925,39 +1158,64 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
       if (lname.size() > 8 && lname.compare(lname.size() - 8, 8, "_feature") == 0)
         served.resize(served.size() - 8);
       f.name = Upper(served);
-      open.push_back(std::move(f));
+      open.entries.push_back(static_cast<std::uint64_t>(open.kept.size()) << 8 | kKeptEntry);
+      open.kept.push_back(std::move(f));
       continue;
     }
     const auto [group, kind] = it->second;
+    const bool fill = group == 2 && (kind == SXF_FILL_COLOUR || kind == SXF_FILL_HATCHING ||
+                                     kind == SXF_FILL_TILES);
+    const Args args = ArgsOf(*stream, inst, &scratch);
+    if (group == 2 && plain && !fill) {
+      // Checked now, read again when served.
+      if (!FeatureOps(kind).valid(args, &err)) {
+        bad(kErrRecord, inst, err);
+        continue;
+      }
+      open.entries.push_back(at << 8 | static_cast<std::uint64_t>(kind));
+      continue;
+    }
     const RecordOps& ops =
         group == 0 ? TableOps(kind) : group == 1 ? AssemblyOps(kind) : FeatureOps(kind);
-    std::shared_ptr<void> rec = ops.parse(inst.params, &err);
-    if (!rec) return Error(kSrc, kErrRecord, where(inst) + err);
+    std::shared_ptr<void> rec = ops.parse(args, &err);
+    if (!rec) {
+      bad(kErrRecord, inst, err);
+      continue;
+    }
     if (group == 0) {
       s.tables[kind].push_back(std::move(rec));
     } else if (group == 1) {
-      Assembly a;
-      a.kind = kind;
-      a.rec = std::move(rec);
-      a.features = std::move(open);
-      open.clear();
+      open.kind = kind;
+      open.rec = std::move(rec);
       if (kind == SXF_ASM_CURVE)
         curveOrdinal[inst.id] = static_cast<int>(s.assemblies[SXF_ASM_CURVE].size()) + 1;
-      s.assemblies[kind].push_back(std::move(a));
+      s.assemblies[kind].push_back(std::move(open));
+      open = ReadAssembly{};
     } else {
       Feature f;
       f.kind = kind;
       f.name = kFeatureNames[kind];
       f.rec = std::move(rec);
-      open.push_back(std::move(f));
+      open.entries.push_back(static_cast<std::uint64_t>(open.kept.size()) << 8 | kKeptEntry);
+      open.kept.push_back(std::move(f));
     }
   }
-  if (!open.empty())
+
+  const p21::Instance* fileName = nullptr;
+  for (const p21::Instance& h : header)
+    if (Upper(h.name) == "FILE_NAME") fileName = &h;
+  CopyHeader(author, HeaderText(fileName, 2));
+  CopyHeader(organisation, HeaderText(fileName, 3));
+  CopyHeader(text3, HeaderText(fileName, 4));
+  CopyHeader(text4, HeaderText(fileName, 5));
+  if (badCode) return Error(kSrc, badCode, badText);
+
+  if (!open.entries.empty())
     return Error(kSrc, kErrFormat, J("アセンブリに属さない要素があります"));
   // Fill records: instance ids into curve numbers.
   for (auto& list : s.assemblies)
-    for (Assembly& a : list)
-      for (Feature& f : a.features) {
+    for (ReadAssembly& a : list)
+      for (Feature& f : a.kept) {
         if (!f.rec) continue;
         const bool ok = MapFillIds(f.kind, f.rec.get(), [&](std::int32_t* id) {
           const auto c = curveOrdinal.find(*id);
@@ -968,6 +1226,8 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
         if (!ok)
           return Error(kSrc, kErrId, J("複合曲線の番号が不正です: ") + f.name);
       }
+  for (auto& list : s.assemblies) list.shrink_to_fit();
+  s.stream = std::move(stream);
   s.mode = 0;
   return 0;
 }
@@ -1115,8 +1375,14 @@ const char* SxfFeatureName(int kind) {
 }
 
 int SxfFeatureKindOf(std::string_view name) {
+  // The names as views, measured once.
+  static const auto names = [] {
+    std::array<std::string_view, SXF_FEATURE_KINDS> v;
+    for (int k = 0; k < SXF_FEATURE_KINDS; ++k) v[static_cast<std::size_t>(k)] = kFeatureNames[k];
+    return v;
+  }();
   for (int k = 0; k < SXF_FEATURE_KINDS; ++k)
-    if (name == kFeatureNames[k]) return k;
+    if (name == names[static_cast<std::size_t>(k)]) return k;
   return -1;
 }
 
@@ -1228,21 +1494,59 @@ int SXFdelete_assembly(int kind, void* record) {
   return 0;
 }
 
-int SXFread_next_feature(char* name, void*& record, int* end) {
+namespace {
+
+// The next feature of the assembly read last; its record only when want
+// says so for its kind (null: always).
+int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord) {
   static const char kSrc[] = "SXFread_next_feature";
   LibState& s = S();
   record = nullptr;
   if (end) *end = 0;
   if (name) name[0] = '\0';
+  if (hasRecord) *hasRecord = false;
   if (s.mode != 0 || !s.current) return Error(kSrc, kErrState, J("アセンブリを読んでいません"));
-  if (s.featurePos >= s.current->features.size()) {
+  if (s.featurePos >= s.current->entries.size()) {
     if (end) *end = 1;
     return 0;
   }
-  const Feature& f = s.current->features[s.featurePos++];
-  if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, f.name);
-  if (f.rec) record = FeatureOps(f.kind).clone(f.rec.get());
+  const std::uint64_t e = s.current->entries[s.featurePos++];
+  if ((e & 0xFF) == kKeptEntry) {
+    const Feature& f = s.current->kept[static_cast<std::size_t>(e >> 8)];
+    if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, f.name);
+    if (hasRecord) *hasRecord = f.rec != nullptr;
+    if (f.rec && (!want || want(f.kind))) record = FeatureOps(f.kind).clone(f.rec.get());
+    return static_cast<int>(s.featurePos);
+  }
+  const int kind = static_cast<int>(e & 0xFF);
+  if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, kFeatureNames[kind]);
+  if (hasRecord) *hasRecord = true;
+  if (!want || want(kind)) {
+    std::string err;
+    if (!s.stream || !s.stream->Again(e >> 8, &s.again, &err))
+      return Error(kSrc, kErrFormat, err);
+    record = FeatureOps(kind).make(ArgsOf(*s.stream, s.again, &s.scratch), &err);
+    if (!record) return Error(kSrc, kErrRecord, err);
+  }
   return static_cast<int>(s.featurePos);
+}
+
+int RewindAssembly(int kind, int number) {
+  static const char kSrc[] = "SXFread_assembly_name";
+  LibState& s = S();
+  if (s.mode != 0) return Error(kSrc, kErrState, J("読み込み中ではありません"));
+  if (kind < 1 || kind > 3) return Error(kSrc, kErrName, J("アセンブリの種類が不正です"));
+  if (number < 1 || static_cast<std::size_t>(number) > s.assemblies[kind].size())
+    return Error(kSrc, kErrName, J("アセンブリの番号が不正です"));
+  s.current = &s.assemblies[kind][static_cast<std::size_t>(number - 1)];
+  s.featurePos = 0;
+  return 0;
+}
+
+}  // namespace
+
+int SXFread_next_feature(char* name, void*& record, int* end) {
+  return ReadNextFeature(name, record, end, nullptr, nullptr);
 }
 
 int SXFdelete_feature(const char* name, void* record) {
@@ -1395,6 +1699,13 @@ int SxfDeleteAssembly(int kindFlag, int kind, void* record) {
 }
 int SxfReadNextFeature(int kindFlag, char* name, void*& record, int* end) {
   return OnForm(kindFlag, SXFread_next_feature, name, record, end);
+}
+int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool (*want)(int kind),
+                         bool* hasRecord) {
+  return OnForm(kindFlag, ReadNextFeature, name, record, end, want, hasRecord);
+}
+int SxfRewindAssembly(int kindFlag, int kind, int number) {
+  return OnForm(kindFlag, RewindAssembly, kind, number);
 }
 int SxfDeleteFeature(int kindFlag, const char* name, void* record) {
   return OnForm(kindFlag, SXFdelete_feature, name, record);

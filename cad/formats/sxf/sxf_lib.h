@@ -15,8 +15,10 @@
 // File layout: the tables first (layers, colours, line types, widths,
 // fonts), then each assembly as its features followed by the "*_org_feature"
 // instance that closes it, the sheet ("drawing_sheet_feature") last.  The
-// reader parses the whole file at open and serves the sheet first, then the
-// sub-figures, then the composite curves; the writer buffers the features
+// reader checks the whole file at open (reading it a window at a time; the
+// plain form keeps its features as places in the file, read again when
+// served, so the file stays open until the close) and serves the sheet
+// first, then the sub-figures, then the composite curves; the writer buffers the features
 // of the assembly being written and emits them before its closing
 // instance.  Fill features name composite curves by number: 1, 2, ... in
 // the order the curves were written (the file itself holds instance ids).
@@ -272,7 +274,7 @@ struct SxfSfigLocateRec {
 
 // ---- the calls -------------------------------------------------------------------------
 // Opens path for reading (mode 0) or writing (1).  Reading: the whole file
-// is parsed; the four buffers receive author, organisation and the third
+// is checked; the four buffers receive author, organisation and the third
 // and fourth header texts.  Writing: author, organisation and the third
 // text are written (the fourth buffer is not read; the library writes its
 // own version text, "Ver" followed by the digit 3).  The buffers hold
@@ -331,6 +333,15 @@ int SxfReadAssemblyName(int kindFlag, int kind, void*& record, int* end);
 int SxfDeleteAssembly(int kindFlag, int kind, void* record);
 int SxfReadNextFeature(int kindFlag, char* name, void*& record, int* end);
 int SxfDeleteFeature(int kindFlag, const char* name, void* record);
+// As SxfReadNextFeature, but the record is made only when want(kind) is
+// true for the feature's kind; *hasRecord tells whether the feature has one
+// (made or not).  Lets a reader go over many features cheaply.
+int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool (*want)(int kind),
+                         bool* hasRecord);
+// The features of assembly `number` of kind (the result SxfReadAssemblyName
+// gave for it) are served again from the first, for a reader that converts
+// them in a second pass instead of keeping them.
+int SxfRewindAssembly(int kindFlag, int kind, int number);
 int SxfWriteTable(int kindFlag, int kind, const void* record);
 int SxfWriteAssemblyName(int kindFlag, int kind, const void* record);
 int SxfWriteNextFeature(int kindFlag, const char* name, const void* record);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
 #include "platform/utf8.h"
@@ -81,28 +83,56 @@ std::size_t DecodeWideRun(std::string_view body, std::size_t i, int width, std::
   return i;
 }
 
+// The parser works on a window of the file: the whole file for Parse, a
+// part of it for InstanceStream.  In a part (final_ false) every look at
+// the bytes past its end marks the step short_: the stream then gives the
+// step the window again, larger, from where the step began, so that each
+// step decides on the same bytes as over the whole file.
+// The character classes of the format (ASCII, whatever the locale).
+constexpr bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c); }
+
+// Bytes of a keyword, and of a string that needs no decoding (ASCII
+// other than the quote and the backslash).
+struct ByteClasses {
+  bool name[256]{}, plain[256]{};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c) {
+      name[c] = IsAlnum(static_cast<char>(c)) || c == '_';
+      plain[c] = c < 0x80 && c != '\'' && c != '\\';
+    }
+  }
+};
+constexpr ByteClasses kByteClasses;
+constexpr const bool (&kNameChar)[256] = kByteClasses.name;
+constexpr const bool (&kPlainChar)[256] = kByteClasses.plain;
+
+// std::from_chars of an integer, with its common form (up to eighteen
+// digits, which cannot overflow) read at once.
+std::from_chars_result Number(const char* b, const char* e, std::int64_t* out) {
+  const char* p = b;
+  std::int64_t v = 0;
+  while (p < e && p - b < 18 && IsDigit(*p)) v = v * 10 + (*p++ - '0');
+  if (p == b || (p < e && IsDigit(*p))) return std::from_chars(b, e, *out);
+  *out = v;
+  return {p, std::errc()};
+}
+
 class Parser {
  public:
   Parser(std::string_view s, const Limits& lim, std::string* err) : s_(s), lim_(lim), err_(err) {}
 
   bool Run(File* out) {
-    SkipSpace();
-    if (!Keyword("ISO-10303-21")) return Fail("ISO-10303-21 がありません");
-    if (!Expect(';')) return false;
-    SkipSpace();
-    if (!Keyword("HEADER")) return Fail("HEADER がありません");
-    if (!Expect(';')) return false;
-    if (!Entities(&out->header, false)) return false;
+    if (!Head(&out->header)) return false;
     // Any number of DATA sections.
     for (;;) {
       SkipSpace();
       if (Keyword("DATA")) {
-        SkipSpace();
-        if (Peek() == '(') {  // DATA('name',('schema'));
-          Value v;
-          if (!ParseList(&v, 0)) return false;
-        }
-        if (!Expect(';')) return false;
+        if (!DataStart()) return false;
         // Room for the instances that start a line, counted ahead: a large
         // file is not moved again and again as it grows.
         if (out->data.empty()) {
@@ -115,41 +145,168 @@ class Parser {
         if (!Entities(&out->data, true)) return false;
         continue;
       }
-      if (Keyword("END-ISO-10303-21")) {
-        if (!Expect(';')) return false;
-        return true;
-      }
+      if (Keyword("END-ISO-10303-21")) return Expect(';');
       return Fail("END-ISO-10303-21 がありません");
     }
   }
 
+  // ---- the steps of a stream ----
+  // The start of the file up to and with its header section.
+  bool Head(std::vector<Instance>* header) {
+    SkipSpace();
+    if (!Keyword("ISO-10303-21")) return Fail("ISO-10303-21 がありません");
+    if (!Expect(';')) return false;
+    SkipSpace();
+    if (!Keyword("HEADER")) return Fail("HEADER がありません");
+    if (!Expect(';')) return false;
+    return Entities(header, false);
+  }
+  // The next data instance into *inst, across section ends and starts:
+  // 1 an instance, 0 the end of the file, -1 an error.  `count` instances
+  // were read before.
+  int NextData(Instance* inst, std::size_t count) {
+    for (;;) {
+      if (!inData_) {
+        SkipSpace();
+        if (Keyword("DATA")) {
+          if (!DataStart()) return -1;
+          inData_ = true;
+          continue;
+        }
+        if (Keyword("END-ISO-10303-21")) return Expect(';') ? 0 : -1;
+        return Fail("END-ISO-10303-21 がありません") ? 0 : -1;
+      }
+      SkipSpace();
+      if (AtEnd()) return Fail("ENDSEC がありません") ? 0 : -1;
+      if (Keyword("ENDSEC")) {
+        if (!Expect(';')) return -1;
+        inData_ = false;
+        continue;
+      }
+      if (count >= lim_.maxInstances) return Fail("インスタンスが多すぎます") ? 0 : -1;
+      return Instance1(inst, true) ? 1 : -1;
+    }
+  }
+  // One data instance at the current position (a '#'), without what
+  // follows it: for reading an instance again.
+  bool Again(Instance* inst) {
+    inst->line = 0;
+    inst->name.clear();
+    if (Peek() != '#') return Fail("'#' がありません");
+    return Body(inst, true);
+  }
+
+  // ---- the window ----
+  struct State {
+    std::size_t pos, line, linePos;
+    int sxfDepth;
+    bool inData;
+  };
+  State Save() const { return {pos_, line_, linePos_, sxfDepth_, inData_}; }
+  void Restore(const State& st) {
+    pos_ = st.pos;
+    line_ = st.line;
+    linePos_ = st.linePos;
+    sxfDepth_ = st.sxfDepth;
+    inData_ = st.inData;
+  }
+  // The lines up to pos_ counted (before the window moves on from pos_).
+  void CountLines() { LineHere(); }
+  void SetWindow(std::string_view window, bool final, std::size_t pos) {
+    s_ = window;
+    final_ = final;
+    pos_ = pos;
+    linePos_ = pos;
+  }
+  std::size_t Pos() const { return pos_; }
+  std::size_t InstanceStart() const { return instStart_; }
+  bool Final() const { return final_; }
+  bool Short() const { return short_; }
+  void ClearShort() { short_ = false; }
+  // Texts of simple instances go to *texts (views into the window), not
+  // into their parameters; null: into the parameters.
+  void TextsTo(std::vector<std::string_view>* texts) { texts_ = texts; }
+  bool LastSimple() const { return lastSimple_; }
+  // Whether the last instance read had no comment or SXF block mark
+  // between its '#' and its closing parenthesis.
+  bool LastPlain() const { return lastPlain_; }
+
  private:
-  char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
-  bool AtEnd() const { return pos_ >= s_.size(); }
+  // The n bytes at pos_ (fewer at the end of the window).
+  std::string_view Look(std::size_t n) {
+    if (pos_ + n > s_.size()) {
+      if (!final_) short_ = true;
+      return pos_ < s_.size() ? s_.substr(pos_) : std::string_view();
+    }
+    return s_.substr(pos_, n);
+  }
+  std::size_t Find(std::string_view what, std::size_t from) {
+    const std::size_t at = s_.find(what, from);
+    if (at == std::string_view::npos && !final_) short_ = true;
+    return at;
+  }
+  std::size_t Find(char what, std::size_t from) {
+    const std::size_t at = s_.find(what, from);
+    if (at == std::string_view::npos && !final_) short_ = true;
+    return at;
+  }
+  bool Has(std::size_t i) {
+    if (i < s_.size()) return true;
+    if (!final_) short_ = true;
+    return false;
+  }
+
+  char Peek() { return Has(pos_) ? s_[pos_] : '\0'; }
+  bool AtEnd() { return !Has(pos_); }
 
   bool Fail(const char* what) {
     if (err_ && err_->empty()) *err_ = cw::Utf8ToCp932(std::to_string(LineHere()) + "行: " + what);
     return false;
   }
 
+  bool DataStart() {
+    SkipSpace();
+    if (Peek() == '(') {  // DATA('name',('schema'));
+      Value v;
+      if (!ParseList(&v, 0)) return false;
+    }
+    return Expect(';');
+  }
+
   // Skips white space and comments; the markers of an SXF block are
   // skipped while its inside is read.
   void SkipSpace() {
+    // Nothing to skip, the common case, decided inline.
+    if (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (!IsSpace(c) && c != '/' && c != 'S') return;
+    }
+    SkipSpaceSlow();
+  }
+
+  void SkipSpaceSlow() {
     for (;;) {
-      while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
-      if (s_.substr(pos_, 5) == "/*SXF") {
+      while (Has(pos_) && IsSpace(s_[pos_])) ++pos_;
+      if (!Has(pos_)) return;
+      // Only a '/' or, inside a block, an 'S' can start a comment or mark.
+      const char c = s_[pos_];
+      if (c != '/' && (c != 'S' || sxfDepth_ == 0)) return;
+      if (Look(5) == "/*SXF") {
         pos_ += 5;
         ++sxfDepth_;
+        ++marks_;
         continue;
       }
-      if (sxfDepth_ > 0 && s_.substr(pos_, 5) == "SXF*/") {
+      if (sxfDepth_ > 0 && Look(5) == "SXF*/") {
         pos_ += 5;
         --sxfDepth_;
+        ++marks_;
         continue;
       }
-      if (s_.substr(pos_, 2) == "/*") {
-        const std::size_t e = s_.find("*/", pos_ + 2);
+      if (Look(2) == "/*") {
+        const std::size_t e = Find("*/", pos_ + 2);
         pos_ = e == std::string_view::npos ? s_.size() : e + 2;
+        ++marks_;
         continue;
       }
       return;
@@ -157,11 +314,11 @@ class Parser {
   }
 
   bool Keyword(std::string_view k) {
-    if (s_.substr(pos_, k.size()) != k) return false;
+    if (Look(k.size()) != k) return false;
     const std::size_t after = pos_ + k.size();
-    if (after < s_.size()) {
+    if (Has(after)) {
       const char c = s_[after];
-      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') return false;
+      if (IsAlnum(c) || c == '_' || c == '-') return false;
     }
     pos_ = after;
     return true;
@@ -182,9 +339,8 @@ class Parser {
   bool Name(std::string* out) {
     SkipSpace();
     const std::size_t b = pos_;
-    if (pos_ < s_.size() && s_[pos_] == '!') ++pos_;  // user-defined keyword
-    while (pos_ < s_.size() &&
-           (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_'))
+    if (Has(pos_) && s_[pos_] == '!') ++pos_;  // user-defined keyword
+    while (Has(pos_) && (IsAlnum(s_[pos_]) || s_[pos_] == '_'))
       ++pos_;
     if (pos_ == b || (pos_ == b + 1 && s_[b] == '!')) return Fail("名前がありません");
     out->assign(s_.substr(b, pos_ - b));
@@ -199,74 +355,161 @@ class Parser {
       if (Keyword("ENDSEC")) return Expect(';');
       if (out->size() >= lim_.maxInstances) return Fail("インスタンスが多すぎます");
       Instance inst;
-      inst.line = LineHere();
-      if (data) {
-        if (Peek() != '#') return Fail("'#' がありません");
-        ++pos_;
-        std::int64_t id = 0;
-        const char* b = s_.data() + pos_;
-        const auto r = std::from_chars(b, s_.data() + s_.size(), id);
-        if (r.ec != std::errc() || id <= 0) return Fail("インスタンス番号が不正です");
-        pos_ += static_cast<std::size_t>(r.ptr - b);
-        inst.id = id;
-        if (!Expect('=')) return false;
-        SkipSpace();
-      }
-      if (data && Peek() == '(') {  // complex instance: (A(..) B(..))
-        ++pos_;
-        for (;;) {
-          SkipSpace();
-          if (Peek() == ')') {
-            ++pos_;
-            break;
-          }
-          if (AtEnd()) return Fail("')' がありません");
-          Value part;
-          part.kind = Value::Typed;
-          if (!Name(&part.text)) return false;
-          SkipSpace();
-          Value list;
-          if (!ParseList(&list, 0)) return false;
-          part.items = std::move(list.items);
-          inst.params.push_back(std::move(part));
-        }
-      } else {
-        if (!Name(&inst.name)) return false;
-        SkipSpace();
-        Value list;
-        if (!ParseList(&list, 0)) return false;
-        inst.params = std::move(list.items);
-      }
-      // The terminating ';' is optional inside an SXF block.
-      SkipSpace();
-      if (Peek() == ';') ++pos_;
-      else if (!data) return Fail("';' がありません");
+      if (!Instance1(&inst, data)) return false;
       out->push_back(std::move(inst));
     }
   }
 
+  // One header entity or data instance with its terminating ';'.
+  bool Instance1(Instance* inst, bool data) {
+    instStart_ = pos_;
+    inst->line = LineHere();
+    inst->id = 0;
+    inst->name.clear();
+    if (data && Peek() != '#') return Fail("'#' がありません");
+    if (!Body(inst, data)) return false;
+    // The terminating ';' is optional inside an SXF block.
+    SkipSpace();
+    if (Peek() == ';') ++pos_;
+    else if (!data) return Fail("';' がありません");
+    return true;
+  }
+
+  // An instance from its '#' (data) or its name (header) to its closing
+  // parenthesis.
+  bool Body(Instance* inst, bool data) {
+    const std::size_t marks = marks_;
+    if (data) {
+      ++pos_;
+      std::int64_t id = 0;
+      const char* b = s_.data() + pos_;
+      const auto r = Number(b, s_.data() + s_.size(), &id);
+      if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
+      if (r.ec != std::errc() || id <= 0) return Fail("インスタンス番号が不正です");
+      pos_ += static_cast<std::size_t>(r.ptr - b);
+      inst->id = id;
+      if (!Expect('=')) return false;
+      SkipSpace();
+    }
+    if (!(data && Peek() == '(') && Simple(inst)) {
+      lastPlain_ = true;
+      lastSimple_ = true;
+      return true;
+    }
+    lastSimple_ = false;
+    inst->params.clear();
+    if (data && Peek() == '(') {  // complex instance: (A(..) B(..))
+      ++pos_;
+      for (;;) {
+        SkipSpace();
+        if (Peek() == ')') {
+          ++pos_;
+          break;
+        }
+        if (AtEnd()) return Fail("')' がありません");
+        inst->params.emplace_back();
+        Value& part = inst->params.back();
+        part.kind = Value::Typed;
+        if (!Name(&part.text)) return false;
+        SkipSpace();
+        if (!ParseItems(&part.items, 0)) return false;
+      }
+    } else {
+      if (!Name(&inst->name)) return false;
+      SkipSpace();
+      if (!ParseItems(&inst->params, 0)) return false;
+    }
+    lastPlain_ = marks_ == marks;
+    return true;
+  }
+
+  // The common form of an instance, read at once: NAME('text',...) with
+  // nothing between the tokens and plain ASCII texts.  The values the
+  // parameters held before are reused.  False, with nothing taken, for
+  // anything else (the general parse reads it then).
+  bool Simple(Instance* inst) {
+    if (lim_.maxDepth < 0) return false;
+    const char* p = s_.data() + pos_;
+    const char* const e = s_.data() + s_.size();
+    const char* const nameBegin = p;
+    while (p < e && kNameChar[static_cast<unsigned char>(*p)]) ++p;
+    if (p == nameBegin || p >= e || *p != '(') return false;
+    const char* const nameEnd = p;
+    ++p;
+    std::vector<Value>& params = inst->params;
+    std::size_t k = 0;
+    if (texts_) texts_->clear();
+    if (p < e && *p == ')') {
+      ++p;
+    } else {
+      for (;;) {
+        if (p >= e || *p != '\'') return false;
+        const char* const b = ++p;
+        while (p < e && kPlainChar[static_cast<unsigned char>(*p)]) ++p;
+        if (p + 1 >= e || *p != '\'' || p[1] == '\'') return false;
+        if (texts_) {
+          texts_->emplace_back(b, static_cast<std::size_t>(p - b));
+        } else {
+          if (k == params.size()) params.emplace_back();
+          Value& v = params[k++];
+          v.kind = Value::String;
+          v.text.assign(b, static_cast<std::size_t>(p - b));
+          v.integer = 0;
+          v.real = 0;
+          v.items.clear();
+        }
+        ++p;
+        if (*p == ',') {
+          ++p;
+          continue;
+        }
+        if (*p == ')') {
+          ++p;
+          break;
+        }
+        return false;
+      }
+    }
+    params.resize(k);
+    inst->name.assign(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
+    pos_ = static_cast<std::size_t>(p - s_.data());
+    return true;
+  }
+
   std::size_t LineHere() {
     // Counted incrementally: lines up to pos_.
-    for (; linePos_ < pos_ && linePos_ < s_.size(); ++linePos_)
-      if (s_[linePos_] == '\n') ++line_;
+    const std::size_t to = std::min(pos_, s_.size());
+    if (linePos_ < to) {
+      const char* p = s_.data() + linePos_;
+      const char* const e = s_.data() + to;
+      while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))))) {
+        ++line_;
+        if (++p >= e) break;
+      }
+      linePos_ = to;
+    }
     return line_;
   }
 
   bool ParseList(Value* out, int depth) {
+    out->kind = Value::List;
+    return ParseItems(&out->items, depth);
+  }
+
+  // "(a, b, ...)" appended to items.
+  bool ParseItems(std::vector<Value>* items, int depth) {
     if (depth > lim_.maxDepth) return Fail("リストが深すぎます");
     SkipSpace();
     if (Peek() != '(') return Fail("'(' がありません");
     ++pos_;
-    out->kind = Value::List;
     SkipSpace();
     if (Peek() == ')') {
       ++pos_;
       return true;
     }
     for (;;) {
-      Value v;
-      if (!ParseValue(&v, depth + 1)) return false;
-      out->items.push_back(std::move(v));
+      items->emplace_back();
+      if (!ParseValue(&items->back(), depth + 1)) return false;
       SkipSpace();
       if (Peek() == ',') {
         ++pos_;
@@ -284,7 +527,7 @@ class Parser {
     SkipSpace();
     const char c = Peek();
     if (c == '\'') return ParseString(v, false);
-    if (c == '\\' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+    if (c == '\\' && Has(pos_ + 1) && s_[pos_ + 1] == '\'') {
       ++pos_;
       return ParseString(v, true);
     }
@@ -302,14 +545,15 @@ class Parser {
     if (c == '#') {
       ++pos_;
       const char* b = s_.data() + pos_;
-      const auto r = std::from_chars(b, s_.data() + s_.size(), v->integer);
+      const auto r = Number(b, s_.data() + s_.size(), &v->integer);
+      if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
       if (r.ec != std::errc() || v->integer <= 0) return Fail("参照が不正です");
       pos_ += static_cast<std::size_t>(r.ptr - b);
       v->kind = Value::Ref;
       return true;
     }
     if (c == '.') {
-      const std::size_t e = s_.find('.', pos_ + 1);
+      const std::size_t e = Find('.', pos_ + 1);
       if (e == std::string_view::npos) return Fail("列挙値が閉じていません");
       v->kind = Value::Enum;
       v->text.assign(s_.substr(pos_ + 1, e - pos_ - 1));
@@ -317,37 +561,34 @@ class Parser {
       return true;
     }
     if (c == '"') {
-      const std::size_t e = s_.find('"', pos_ + 1);
+      const std::size_t e = Find('"', pos_ + 1);
       if (e == std::string_view::npos) return Fail("バイナリ値が閉じていません");
       v->kind = Value::Binary;
       v->text.assign(s_.substr(pos_ + 1, e - pos_ - 1));
       pos_ = e + 1;
       return true;
     }
-    if (c == '+' || c == '-' || std::isdigit(static_cast<unsigned char>(c))) return ParseNumber(v);
-    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '!') {
+    if (c == '+' || c == '-' || IsDigit(c)) return ParseNumber(v);
+    if (IsAlpha(c) || c == '_' || c == '!') {
       v->kind = Value::Typed;
       if (!Name(&v->text)) return false;
-      Value list;
-      if (!ParseList(&list, depth)) return false;
-      v->items = std::move(list.items);
-      return true;
+      return ParseItems(&v->items, depth);
     }
     return Fail("値がありません");
   }
 
   bool ParseNumber(Value* v) {
     std::size_t e = pos_;
-    if (e < s_.size() && (s_[e] == '+' || s_[e] == '-')) ++e;
+    if (Has(e) && (s_[e] == '+' || s_[e] == '-')) ++e;
     bool real = false;
-    while (e < s_.size()) {
+    while (Has(e)) {
       const char ch = s_[e];
-      if (std::isdigit(static_cast<unsigned char>(ch))) {
+      if (IsDigit(ch)) {
         ++e;
       } else if (ch == '.' || ch == 'E' || ch == 'e') {
         real = true;
         ++e;
-        if ((ch == 'E' || ch == 'e') && e < s_.size() && (s_[e] == '+' || s_[e] == '-')) ++e;
+        if ((ch == 'E' || ch == 'e') && Has(e) && (s_[e] == '+' || s_[e] == '-')) ++e;
       } else {
         break;
       }
@@ -373,28 +614,32 @@ class Parser {
     ++pos_;
     const std::size_t b = pos_;
     std::size_t i = pos_;
+    bool plain = true;  // nothing to decode: the bytes are the text
     for (;;) {
-      if (i >= s_.size()) return Fail("文字列が閉じていません");
+      if (!Has(i)) return Fail("文字列が閉じていません");
       const unsigned char ch = static_cast<unsigned char>(s_[i]);
-      if (cw::IsDBCSLeadByte(ch) && i + 1 < s_.size()) {
+      if (cw::IsDBCSLeadByte(ch) && Has(i + 1)) {
         i += 2;
         continue;
       }
       if (backslashQuoted) {
         if (ch == '\\') {
-          if (i + 1 < s_.size() && s_[i + 1] == '\'') break;
-          i += (i + 1 < s_.size() && s_[i + 1] == '\\') ? 2 : 1;
+          plain = false;
+          if (Has(i + 1) && s_[i + 1] == '\'') break;
+          i += (Has(i + 1) && s_[i + 1] == '\\') ? 2 : 1;
           continue;
         }
         ++i;
         continue;
       }
       if (ch == '\\') {
-        i += (i + 1 < s_.size() && s_[i + 1] == '\\') ? 2 : 1;
+        plain = false;
+        i += (Has(i + 1) && s_[i + 1] == '\\') ? 2 : 1;
         continue;
       }
       if (ch == '\'') {
-        if (i + 1 < s_.size() && s_[i + 1] == '\'') {
+        if (Has(i + 1) && s_[i + 1] == '\'') {
+          plain = false;
           i += 2;
           continue;
         }
@@ -403,7 +648,8 @@ class Parser {
       ++i;
     }
     v->kind = Value::String;
-    v->text = DecodeString(s_.substr(b, i - b), backslashQuoted);
+    if (plain) v->text.assign(s_.substr(b, i - b));
+    else v->text = DecodeString(s_.substr(b, i - b), backslashQuoted);
     pos_ = i + (backslashQuoted ? 2 : 1);
     return true;
   }
@@ -415,6 +661,14 @@ class Parser {
   int sxfDepth_ = 0;
   std::size_t line_ = 1;
   std::size_t linePos_ = 0;
+  bool final_ = true;  // the window ends where the file ends
+  bool short_ = false;  // the step looked past the end of a window that is not final
+  bool inData_ = false;  // between "DATA;" and its "ENDSEC;" (streams)
+  std::size_t marks_ = 0;  // comments and SXF block marks skipped so far
+  bool lastPlain_ = true;
+  std::size_t instStart_ = 0;  // where the last instance began
+  std::vector<std::string_view>* texts_ = nullptr;
+  bool lastSimple_ = false;
 };
 
 }  // namespace
@@ -482,5 +736,135 @@ bool Parse(std::string_view bytes, File* out, std::string* error, const Limits& 
   }
   return true;
 }
+
+}  // namespace tv::p21
+
+namespace tv::p21 {
+
+struct InstanceStream::Impl {
+  Impl(int f, std::uint64_t n, const Limits& l, std::size_t w)
+      : kWindow(w ? w : std::size_t{4} << 20), kAhead(kWindow / 16), fd(f), size(n), lim(l),
+        p({}, lim, &err) {}
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // The window at file offset from, of at least want bytes (or to the end
+  // of the file).  False when the file cannot be read.
+  bool Load(std::uint64_t from, std::size_t want) {
+    if (from > size) from = size;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(want, size - from));
+    buf.resize(n);
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd, buf.data() + got, n - got, static_cast<off_t>(from + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;  // a file that shrank ends where it ends now
+      got += static_cast<std::size_t>(r);
+    }
+    if (got < n) {
+      buf.resize(got);
+      size = from + got;
+    }
+    base = from;
+    return true;
+  }
+
+  // One step of the parser over the window, taken again over a larger
+  // window from the same place while it looked past the window's end.
+  template <class Step>
+  auto Run(Step step) {
+    for (;;) {
+      // Enough of the file ahead of the step, as a rule.
+      if (!p.Final() && buf.size() - p.Pos() < kAhead) Move(p.Pos(), kWindow);
+      const auto st = p.Save();
+      err.clear();
+      p.ClearShort();
+      const auto r = step();
+      if (!p.Short() || p.Final()) return r;
+      p.Restore(st);
+      Move(st.pos, std::max(kWindow, buf.size() * 2));
+    }
+  }
+
+  // The window moved to start at pos of the current one.
+  void Move(std::size_t pos, std::size_t want) {
+    p.CountLines();  // up to pos, in the old window
+    Load(base + pos, want);
+    p.SetWindow(buf, base + buf.size() >= size, 0);
+  }
+
+  // The window's usual size and the part of it left ahead of a step below
+  // which the window moves on.
+  const std::size_t kWindow, kAhead;
+  int fd;
+  std::uint64_t size;
+  Limits lim;
+  std::string err;
+  std::string buf;
+  std::uint64_t base = 0;
+  std::size_t count = 0;
+  bool textsOnly = false;
+  std::vector<std::string_view> texts;
+  Parser p;
+};
+
+InstanceStream::InstanceStream(int fd, std::uint64_t size, const Limits& limits, std::size_t window)
+    : impl_(std::make_unique<Impl>(fd, size, limits, window)) {
+  impl_->Load(0, impl_->kWindow);
+  impl_->p.SetWindow(impl_->buf, impl_->buf.size() >= impl_->size, 0);
+}
+
+InstanceStream::~InstanceStream() = default;
+
+bool InstanceStream::Header(std::vector<Instance>* header, std::string* error) {
+  Impl& m = *impl_;
+  m.p.TextsTo(nullptr);
+  const bool ok = m.Run([&] {
+    header->clear();
+    return m.p.Head(header);
+  });
+  if (!ok) *error = m.err.empty() ? cw::Utf8ToCp932("ファイルの形式が違います") : m.err;
+  return ok;
+}
+
+int InstanceStream::Next(Instance* inst, std::uint64_t* at, bool* plain, std::string* error) {
+  Impl& m = *impl_;
+  std::uint64_t start = 0;
+  m.p.TextsTo(m.textsOnly ? &m.texts : nullptr);
+  const int r = m.Run([&] {
+    const int got = m.p.NextData(inst, m.count);
+    start = m.base + m.p.InstanceStart();
+    return got;
+  });
+  if (r < 0) {
+    *error = m.err.empty() ? cw::Utf8ToCp932("ファイルの形式が違います") : m.err;
+    return -1;
+  }
+  if (r == 1) {
+    ++m.count;
+    *at = start;
+    *plain = m.p.LastPlain();
+  }
+  return r;
+}
+
+bool InstanceStream::Again(std::uint64_t at, Instance* inst, std::string* error) {
+  Impl& m = *impl_;
+  if (at < m.base || at >= m.base + m.buf.size()) {
+    m.Load(at, m.kWindow);
+    m.p.SetWindow(m.buf, m.base + m.buf.size() >= m.size, 0);
+  } else {
+    m.p.SetWindow(m.buf, m.base + m.buf.size() >= m.size, static_cast<std::size_t>(at - m.base));
+  }
+  m.p.TextsTo(m.textsOnly ? &m.texts : nullptr);
+  const bool ok = m.Run([&] { return m.p.Again(inst); });
+  if (!ok) *error = m.err.empty() ? cw::Utf8ToCp932("ファイルの形式が違います") : m.err;
+  return ok;
+}
+
+void InstanceStream::SetTextsOnly(bool on) { impl_->textsOnly = on; }
+bool InstanceStream::Simple() const { return impl_->textsOnly && impl_->p.LastSimple(); }
+const std::vector<std::string_view>& InstanceStream::Texts() const { return impl_->texts; }
 
 }  // namespace tv::p21

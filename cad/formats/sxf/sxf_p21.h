@@ -13,6 +13,7 @@
 // "表" or "ソ" is never read as an escape.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,43 @@ struct Limits {
 // Parses bytes.  False with *error (CP932, naming the line) for anything
 // that is not a complete, well-formed file.
 bool Parse(std::string_view bytes, File* out, std::string* error, const Limits& limits = {});
+
+// A file read instance by instance through a window of its bytes (a few
+// megabytes), for files too large to hold parsed at once.  Accepts and
+// refuses exactly what Parse does, with the same messages.
+class InstanceStream {
+ public:
+  // fd: a regular file open for reading, of size bytes; the stream closes it.
+  // window: the bytes read at a time (0: a few megabytes; tests use tiny
+  // ones, so that instances straddle the windows' ends).
+  InstanceStream(int fd, std::uint64_t size, const Limits& limits = {}, std::size_t window = 0);
+  ~InstanceStream();
+  InstanceStream(const InstanceStream&) = delete;
+  InstanceStream& operator=(const InstanceStream&) = delete;
+
+  // The start of the file and its header section.  False with *error.
+  bool Header(std::vector<Instance>* header, std::string* error);
+  // The next data instance into *inst (its storage is reused): 1 read, with
+  // *at its offset in the file and *plain true when no comment or SXF block
+  // mark lies inside it (Again gives it back then); 0 the file ended well;
+  // -1 an error, with *error.
+  int Next(Instance* inst, std::uint64_t* at, bool* plain, std::string* error);
+  // The plain instance Next read at offset at, read again.  False with
+  // *error when the file no longer holds it.
+  bool Again(std::uint64_t at, Instance* inst, std::string* error);
+
+  // With texts only on, an instance of the simple form NAME('text', ...)
+  // (ASCII texts, nothing between the tokens) that Next or Again reads
+  // gives its texts in Texts() (views into the window, valid until the next
+  // call) and leaves its parameters empty; Simple() tells which.
+  void SetTextsOnly(bool on);
+  bool Simple() const;
+  const std::vector<std::string_view>& Texts() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Decodes the body of a string (between its quotes) as the parser does;
 // backslashQuoted: the \'…\' form.

@@ -86,6 +86,9 @@ std::shared_ptr<void> CopyFeature(int kind, const void* p) {
   }
 }
 
+bool IsPlacement(int kind) { return kind == SXF_SFIG_LOCATE; }
+bool IsNotPlacement(int kind) { return kind != SXF_SFIG_LOCATE; }
+
 struct Assembly {
   std::string name;
   int kind = 0;
@@ -121,6 +124,9 @@ class SxfReader {
 
  private:
   // ---- reading ----
+  // into null: the features are only looked over (placements taken,
+  // unsupported ones logged); the sheet's are converted from the library
+  // again in Expand.
   void ReadFeatures(Assembly* a, std::vector<CachedFeature>* into, bool curve);
   // Calls use(record, record number) for each record of table kind; a
   // library error is logged and the table goes on.
@@ -200,6 +206,7 @@ class SxfReader {
   std::vector<int> layerMap_;  // SXF layer number - 1 -> document layer
 
   std::vector<std::unique_ptr<Assembly>> assemblies_;  // 0 the sheet
+  std::vector<int> sheetNumbers_;  // the library's numbers of the sheet assemblies
   std::unordered_map<std::string, std::vector<std::size_t>> byName_;  // sub-figures by name
   std::vector<Curve> curves_;
   std::vector<const Assembly*> active_;  // being expanded (cycle guard)
@@ -345,6 +352,7 @@ bool SxfReader::ReadSheet() {
       return false;
     }
     if (r == 0 || !rec) break;
+    sheetNumbers_.push_back(r);
     const SxfSheetRec s = *static_cast<const SxfSheetRec*>(rec);
     SxfDeleteAssembly(kindFlag_, SXF_ASM_SHEET, rec);
     sheet->name = s.name;
@@ -363,7 +371,7 @@ bool SxfReader::ReadSheet() {
     d_.m_Native.paperFrame[1] = d_.m_Native.appliedPaperFrame[1] = paper.p1.y;
     d_.m_Native.paperFrame[2] = d_.m_Native.appliedPaperFrame[2] = paper.p2.x;
     d_.m_Native.paperFrame[3] = d_.m_Native.appliedPaperFrame[3] = paper.p2.y;
-    ReadFeatures(sheet, &sheet->features, false);
+    ReadFeatures(sheet, nullptr, false);
   }
   return true;
 }
@@ -412,22 +420,26 @@ void SxfReader::ReadFeatures(Assembly* a, std::vector<CachedFeature>* into, bool
   int end = 0;
   while (!end) {
     void* rec = nullptr;
-    const int r = SxfReadNextFeature(kindFlag_, name, rec, &end);
+    bool has = false;
+    // Looking over: only the placements' records are made.
+    const int r = into ? SxfReadNextFeature(kindFlag_, name, rec, &end)
+                       : SxfReadNextFeatureIf(kindFlag_, name, rec, &end, IsPlacement, &has);
     if (r < 0) {
       LogLibError();
       break;
     }
     if (r == 0) break;
+    if (into) has = rec != nullptr;
     const int kind = SxfFeatureKindOf(name);
     const bool curveKind = kind == SXF_POLYLINE || kind == SXF_ARC || kind == SXF_ELLIPSE_ARC ||
                            kind == SXF_SPLINE;
-    if (curve && (!curveKind || !rec)) {
+    if (curve && (!curveKind || !has)) {
       log_.WriteLine(J("複合曲線未対応要素 ") + name);
-    } else if (!curve && kind == SXF_SFIG_LOCATE && rec && a) {
+    } else if (!curve && kind == SXF_SFIG_LOCATE && has && a) {
       a->placements.push_back(*static_cast<const SxfSfigLocateRec*>(rec));
-    } else if (kind < 0 || !rec) {
+    } else if (kind < 0 || !has) {
       log_.WriteLine(J("未対応要素 ") + name);
-    } else {
+    } else if (into) {
       into->push_back({kind, CopyFeature(kind, rec)});
     }
     SxfDeleteFeature(kindFlag_, name, rec);
@@ -442,9 +454,33 @@ void SxfReader::Expand() {
   group_ = 0;
   Assembly* sheet = assemblies_[0].get();
   active_.push_back(sheet);
-  for (const CachedFeature& f : sheet->features) {
-    if (capped_) break;
-    Convert(f, nullptr);
+  // The sheet's features from the library again, in the order read, each
+  // converted and let go (they are not kept: a large sheet is never held
+  // twice); the placements were taken when they were read.
+  char name[SXF_NAME_SIZE];
+  for (const int number : sheetNumbers_) {
+    if (capped_ || SxfRewindAssembly(kindFlag_, SXF_ASM_SHEET, number) < 0) break;
+    int end = 0;
+    while (!end && !capped_) {
+      void* rec = nullptr;
+      bool has = false;
+      const int r = SxfReadNextFeatureIf(kindFlag_, name, rec, &end, IsNotPlacement, &has);
+      // The file no longer holds what the open read (it changed since):
+      // nothing is taken from it.
+      if (r < 0) Bad(SxfPopMessage(kindFlag_));
+      if (r == 0) break;
+      const int kind = SxfFeatureKindOf(name);
+      if (kind >= 0 && kind != SXF_SFIG_LOCATE && rec) {
+        const CachedFeature f{kind, std::shared_ptr<void>(std::shared_ptr<void>(), rec)};
+        try {
+          Convert(f, nullptr);
+        } catch (...) {
+          SxfDeleteFeature(kindFlag_, name, rec);
+          throw;
+        }
+      }
+      SxfDeleteFeature(kindFlag_, name, rec);
+    }
   }
   for (const SxfSfigLocateRec& p : sheet->placements) PlaceChildren(p, nullptr, 1, true);
   active_.pop_back();
