@@ -24,7 +24,7 @@ lm::PvDoc BigDoc(int lineType, int records) {
     if (i % 4 == 3) {
       lm::PvCirc c;
       c.head = h;
-      c.arc = {x, y, 5 + i % 40, std::fmod(a * 57.3, 360.0), i % 3 ? 90.0 : 360.0};
+      c.arc = {x, y, 5.0 + i % 40, std::fmod(a * 57.3, 360.0), i % 3 ? 90.0 : 360.0};
       d.circs.push_back(c);
     } else {
       lm::PvLine l;
