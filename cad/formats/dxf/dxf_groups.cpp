@@ -626,13 +626,26 @@ int DxfReadContext::DxfReadGroupToStore(int source) {
     std::size_t p = pos;
     std::string_view codeLine, valueLine;
     // The usual code line, blanks and up to nine digits, is read where it
-    // stands; what it reads as is what DxfGroupCode makes of it.
-    std::size_t d = p;
-    while (d < n && base[d] == ' ') ++d;
-    const std::size_t digits = d;
+    // stands; what it reads as is what DxfGroupCode makes of it.  Most
+    // codes stand right-aligned in three columns ("  0", " 10", "330"):
+    // those are told from their four bytes with the line end.
+    std::size_t d = p, digits = p;
     long quick = 0;
-    while (d < n && d - digits < 9 && base[d] >= '0' && base[d] <= '9')
-      quick = quick * 10 + (base[d++] - '0');
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    if (n - p >= 4 && (base[p + 3] == '\n' || base[p + 3] == '\r') && digit(base[p + 2]) &&
+        (base[p + 1] == ' ' ? base[p] == ' '
+                            : digit(base[p + 1]) && (base[p] == ' ' || digit(base[p])))) {
+      quick = base[p + 2] - '0';
+      if (base[p + 1] != ' ') quick += 10 * (base[p + 1] - '0');
+      if (base[p] != ' ') quick += 100 * (base[p] - '0');
+      digits = p + 2;
+      d = p + 3;
+    } else {
+      while (d < n && base[d] == ' ') ++d;
+      digits = d;
+      while (d < n && d - digits < 9 && base[d] >= '0' && base[d] <= '9')
+        quick = quick * 10 + (base[d++] - '0');
+    }
     if (d > digits && d < n && (base[d] == '\n' || base[d] == '\r') && d - p < kDxfValueMax) {
       std::size_t v = d + (base[d] == '\r' && d + 1 < n && base[d + 1] == '\n' ? 2 : 1);
       if (v < n) {
