@@ -135,7 +135,7 @@ constexpr long double kDxfExactTensLong[23] = {
 // value may lie on either side: such a text goes to the general parser.
 // *whole is the sign and the digits before the point.  false for anything
 // else.
-bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
+bool DxfPlainDecimalAnyLength(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
   const std::size_t n = s.size();
   std::size_t i = 0;
   *neg = false;
@@ -182,10 +182,50 @@ bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* 
   return true;
 }
 
+// DxfPlainDecimal as above.  Texts of at most 19 digits in all, the usual
+// ones, take the short way: their digits cannot run over and are all
+// counted as significant at most; the rest go the whole way.
+bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  *neg = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    *neg = s[i] == '-';
+    ++i;
+  }
+  const std::size_t first = i;
+  std::uint64_t m = 0;
+  for (; i < n; ++i) {
+    const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+    if (c > 9) break;
+    m = m * 10 + c;
+  }
+  const std::size_t wholeEnd = i;
+  if (i == first) return false;
+  *whole = m;
+  if (i < n && s[i] == '.') {
+    for (++i; i < n; ++i) {
+      const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+      if (c > 9) break;
+      m = m * 10 + c;
+    }
+  }
+  const std::size_t fraction = i - wholeEnd - (wholeEnd < i ? 1 : 0);
+  if (wholeEnd - first + fraction > 19) return DxfPlainDecimalAnyLength(s, out, neg, whole);
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) return false;
+  // At most 19 digits: below 2^64, and at most 19 fraction digits.
+  if (m > (std::uint64_t{1} << 53)) return DxfPlainDecimalAnyLength(s, out, neg, whole);
+  const double v = static_cast<double>(m) / kDxfExactTens[fraction];
+  *out = *neg ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 void DxfParseRealInt(std::string_view s, double* real, long* integer) {
-  const std::string_view t = SkipBlanks(s);
+  // Blanks (all at or below the space) are looked for only where the
+  // text starts with one.
+  const std::string_view t = !s.empty() && s[0] > ' ' ? s : SkipBlanks(s);
   bool neg = false;
   std::uint64_t whole = 0;
   if (DxfPlainDecimal(t, real, &neg, &whole)) {
