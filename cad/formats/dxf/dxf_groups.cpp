@@ -49,6 +49,9 @@ int DxfTableKeyword(std::string_view value) {
 }
 
 int DxfEntityKeyword(std::string_view value) {
+  // The kinds drawings are mostly made of, before the table.
+  if (value == "LINE") return 17;
+  if (value == "CIRCLE") return 19;
   static const KeywordMap map{
       {"LINE", 17},      {"CIRCLE", 19},  {"ARC", 20},     {"TEXT", 23},    {"POLYLINE", 29},
       {"VERTEX", 30},    {"POINT", 18},   {"DIMENSION", 27}, {"TRACE", 21}, {"SOLID", 22},
@@ -633,8 +636,8 @@ long DxfGroupCode(std::string_view line) {
 }
 
 // A line as a value: at most kDxfValueMax bytes are kept.
-std::string_view DxfKeptValue(std::string_view line) {
-  return line.size() < kDxfValueMax ? line : line.substr(0, kDxfValueMax);
+inline std::string_view DxfKeptValue(std::string_view line) {
+  return std::string_view(line.data(), std::min(line.size(), kDxfValueMax));
 }
 
 template <typename T>
