@@ -188,7 +188,7 @@ bool DxfPlainDecimalAnyLength(std::string_view s, double* out, bool* neg, std::u
 // DxfPlainDecimal as above.  Texts of at most 19 digits in all, the usual
 // ones, take the short way: their digits cannot run over and are all
 // counted as significant at most; the rest go the whole way.
-bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
+[[gnu::always_inline]] inline bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
   const std::size_t n = s.size();
   std::size_t i = 0;
   *neg = false;
@@ -743,7 +743,12 @@ int DxfReadContext::DxfReadGroupToStore(int source) {
   return code;
 }
 
-void DxfReadContext::StoreReadGroup(int code) { StoreGroupText(code, groupText_); }
+void DxfReadContext::StoreReadGroup(int code) {
+  // Codes StoreGroupText keeps nothing of (handles, owners, subclass
+  // markers) are passed over here, without the call.
+  if (code < 0 || (code >= 100 && code != 210 && code != 220 && code != 230)) return;
+  StoreGroupText(code, groupText_);
+}
 
 int DxfReadContext::DxfReadGroup(int source) {
   if (source >= 0) {
