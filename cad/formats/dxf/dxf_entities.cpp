@@ -152,13 +152,16 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
     // Layer names compare without case in DXF; "Defpoints" is as common.
     return false;
   } else {
-    auto known = run.layers.find(*name);
-    if (known == run.layers.end()) {
-      const int mapped = ctx.MapLayer(*name);
-      if (mapped < 0) ctx.NoteUndefinedLayer(*name);
-      known = run.layers.emplace(*name, mapped).first;
+    if (!run.lastLayer || run.lastLayer->first != *name) {
+      auto known = run.layers.find(*name);
+      if (known == run.layers.end()) {
+        const int mapped = ctx.MapLayer(*name);
+        if (mapped < 0) ctx.NoteUndefinedLayer(*name);
+        known = run.layers.emplace(*name, mapped).first;
+      }
+      run.lastLayer = &*known;  // entries stay where they are while the map grows
     }
-    layer = known->second >= 0 ? known->second : undef;
+    layer = run.lastLayer->second >= 0 ? run.lastLayer->second : undef;
   }
   if (layer < 0) return false;
   layer = std::min(layer, 255);

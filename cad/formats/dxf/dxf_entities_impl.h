@@ -22,6 +22,9 @@ struct Run {
   // Own layer (-1 unmapped) of each DXF layer name met: the mapping of a
   // name, once made, does not change during a read.
   std::unordered_map<std::string, int> layers;
+  // The name looked up last and its entry (entities mostly come in runs
+  // on one layer); null before the first.
+  const std::pair<const std::string, int>* lastLayer = nullptr;
 };
 
 // One pass over the entities of the file or of one block insertion.

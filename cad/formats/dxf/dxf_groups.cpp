@@ -49,6 +49,9 @@ int DxfTableKeyword(std::string_view value) {
 }
 
 int DxfEntityKeyword(std::string_view value) {
+  // The kinds drawings are mostly made of, before the table.
+  if (value == "LINE") return 17;
+  if (value == "CIRCLE") return 19;
   static const KeywordMap map{
       {"LINE", 17},      {"CIRCLE", 19},  {"ARC", 20},     {"TEXT", 23},    {"POLYLINE", 29},
       {"VERTEX", 30},    {"POINT", 18},   {"DIMENSION", 27}, {"TRACE", 21}, {"SOLID", 22},
@@ -135,7 +138,7 @@ constexpr long double kDxfExactTensLong[23] = {
 // value may lie on either side: such a text goes to the general parser.
 // *whole is the sign and the digits before the point.  false for anything
 // else.
-bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
+bool DxfPlainDecimalAnyLength(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
   const std::size_t n = s.size();
   std::size_t i = 0;
   *neg = false;
@@ -182,10 +185,50 @@ bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* 
   return true;
 }
 
+// DxfPlainDecimal as above.  Texts of at most 19 digits in all, the usual
+// ones, take the short way: their digits cannot run over and are all
+// counted as significant at most; the rest go the whole way.
+[[gnu::always_inline]] inline bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  *neg = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    *neg = s[i] == '-';
+    ++i;
+  }
+  const std::size_t first = i;
+  std::uint64_t m = 0;
+  for (; i < n; ++i) {
+    const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+    if (c > 9) break;
+    m = m * 10 + c;
+  }
+  const std::size_t wholeEnd = i;
+  if (i == first) return false;
+  *whole = m;
+  if (i < n && s[i] == '.') {
+    for (++i; i < n; ++i) {
+      const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+      if (c > 9) break;
+      m = m * 10 + c;
+    }
+  }
+  const std::size_t fraction = i - wholeEnd - (wholeEnd < i ? 1 : 0);
+  if (wholeEnd - first + fraction > 19) return DxfPlainDecimalAnyLength(s, out, neg, whole);
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) return false;
+  // At most 19 digits: below 2^64, and at most 19 fraction digits.
+  if (m > (std::uint64_t{1} << 53)) return DxfPlainDecimalAnyLength(s, out, neg, whole);
+  const double v = static_cast<double>(m) / kDxfExactTens[fraction];
+  *out = *neg ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 void DxfParseRealInt(std::string_view s, double* real, long* integer) {
-  const std::string_view t = SkipBlanks(s);
+  // Blanks (all at or below the space) are looked for only where the
+  // text starts with one.
+  const std::string_view t = !s.empty() && s[0] > ' ' ? s : SkipBlanks(s);
   bool neg = false;
   std::uint64_t whole = 0;
   if (DxfPlainDecimal(t, real, &neg, &whole)) {
@@ -593,8 +636,8 @@ long DxfGroupCode(std::string_view line) {
 }
 
 // A line as a value: at most kDxfValueMax bytes are kept.
-std::string_view DxfKeptValue(std::string_view line) {
-  return line.size() < kDxfValueMax ? line : line.substr(0, kDxfValueMax);
+inline std::string_view DxfKeptValue(std::string_view line) {
+  return std::string_view(line.data(), std::min(line.size(), kDxfValueMax));
 }
 
 template <typename T>
@@ -626,13 +669,26 @@ int DxfReadContext::DxfReadGroupToStore(int source) {
     std::size_t p = pos;
     std::string_view codeLine, valueLine;
     // The usual code line, blanks and up to nine digits, is read where it
-    // stands; what it reads as is what DxfGroupCode makes of it.
-    std::size_t d = p;
-    while (d < n && base[d] == ' ') ++d;
-    const std::size_t digits = d;
+    // stands; what it reads as is what DxfGroupCode makes of it.  Most
+    // codes stand right-aligned in three columns ("  0", " 10", "330"):
+    // those are told from their four bytes with the line end.
+    std::size_t d = p, digits = p;
     long quick = 0;
-    while (d < n && d - digits < 9 && base[d] >= '0' && base[d] <= '9')
-      quick = quick * 10 + (base[d++] - '0');
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    if (n - p >= 4 && (base[p + 3] == '\n' || base[p + 3] == '\r') && digit(base[p + 2]) &&
+        (base[p + 1] == ' ' ? base[p] == ' '
+                            : digit(base[p + 1]) && (base[p] == ' ' || digit(base[p])))) {
+      quick = base[p + 2] - '0';
+      if (base[p + 1] != ' ') quick += 10 * (base[p + 1] - '0');
+      if (base[p] != ' ') quick += 100 * (base[p] - '0');
+      digits = p + 2;
+      d = p + 3;
+    } else {
+      while (d < n && base[d] == ' ') ++d;
+      digits = d;
+      while (d < n && d - digits < 9 && base[d] >= '0' && base[d] <= '9')
+        quick = quick * 10 + (base[d++] - '0');
+    }
     if (d > digits && d < n && (base[d] == '\n' || base[d] == '\r') && d - p < kDxfValueMax) {
       std::size_t v = d + (base[d] == '\r' && d + 1 < n && base[d + 1] == '\n' ? 2 : 1);
       if (v < n) {
@@ -687,7 +743,12 @@ int DxfReadContext::DxfReadGroupToStore(int source) {
   return code;
 }
 
-void DxfReadContext::StoreReadGroup(int code) { StoreGroupText(code, groupText_); }
+void DxfReadContext::StoreReadGroup(int code) {
+  // Codes StoreGroupText keeps nothing of (handles, owners, subclass
+  // markers) are passed over here, without the call.
+  if (code < 0 || (code >= 100 && code != 210 && code != 220 && code != 230)) return;
+  StoreGroupText(code, groupText_);
+}
 
 int DxfReadContext::DxfReadGroup(int source) {
   if (source >= 0) {

@@ -46,6 +46,11 @@ constexpr std::size_t kPdfPieceSlack = 32768;
 // The text left at the end of the stream goes in pieces of at most this
 // many bytes, packed side by side while the drawing thread waits for them.
 constexpr std::size_t kPdfTailPieceBytes = std::size_t{1} << 16;
+// With the worker count left to the machine, workers start only once this
+// much text has gone into the stream: packing a smaller stream on the
+// drawing thread alone costs less CPU than starting threads and handing
+// pieces over, and takes little longer.
+constexpr std::size_t kPdfWorkersFromBytes = std::size_t{24} << 20;
 // Room for one formatted point: two numbers of up to 64 characters.
 constexpr int kPdfPointRoom = 136;
 
@@ -507,7 +512,10 @@ class CPdfWriter::Deflater {
     bool done = false;
   };
 
-  Deflater(int level, int workers) : level_(level), workers_(workers) {
+  // Workers start with the first piece when workersFrom is 0, else once
+  // that many bytes of text have been handed over.
+  Deflater(int level, int workers, std::size_t workersFrom)
+      : level_(level), workers_(workers), workersFrom_(workersFrom) {
     staged_.UseBlock(blocks_.Take());
   }
 
@@ -533,6 +541,7 @@ class CPdfWriter::Deflater {
     }
     piece->last = last;
     piece->inputSize = input.size();
+    submitted_ += input.size();
     piece->input.swap(input);
     input.clear();
     if (!spareInputs_.empty()) {
@@ -546,7 +555,7 @@ class CPdfWriter::Deflater {
       std::lock_guard<std::mutex> lock(mutex_);
       pending_.push_back(std::move(piece));
     }
-    if (threads_.empty() && !last && workers_ > 0) {
+    if (threads_.empty() && !last && workers_ > 0 && submitted_ >= workersFrom_) {
       try {
         for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
       } catch (const std::system_error&) {
@@ -554,7 +563,7 @@ class CPdfWriter::Deflater {
       }
       workers_ = static_cast<int>(threads_.size());
     }
-    if (last || workers_ == 0) {
+    if (last || threads_.empty()) {
       Pack(*p, callerZ_);
       std::lock_guard<std::mutex> lock(mutex_);
       p->done = true;
@@ -685,6 +694,8 @@ class CPdfWriter::Deflater {
 
   int level_;
   int workers_;
+  std::size_t workersFrom_;
+  std::size_t submitted_ = 0;  // bytes of text handed over
   PdfTextBlockPool blocks_;  // before the texts that borrow its blocks
   std::vector<PdfPieceText> spareInputs_;
   PdfPieceText staged_;
@@ -821,8 +832,9 @@ bool CPdfWriter::BeginStream() {
       Fail("圧縮が失敗しました。(deflateInit)");
       return false;
     }
-    z_ = std::make_unique<Deflater>(level_, deflateWorkers_ >= 0 ? std::min(deflateWorkers_, 16)
-                                                                   : PdfIdleWorkers());
+    z_ = deflateWorkers_ >= 0
+             ? std::make_unique<Deflater>(level_, std::min(deflateWorkers_, 16), 0)
+             : std::make_unique<Deflater>(level_, PdfIdleWorkers(), kPdfWorkersFromBytes);
     deflating_ = true;
     adler_ = 1;
     // The zlib header: deflate with a 32 kB window, the level's class.

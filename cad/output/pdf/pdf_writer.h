@@ -97,8 +97,9 @@ class CPdfWriter {
   // writes the stream as it is).
   void SetLevel(int level) { level_ = level; }
   // Worker threads that deflate the content stream's pieces while it is
-  // drawn: -1 (the default) as many as the machine has idle processors, 0
-  // none.  The bytes written are the same for any count.
+  // drawn: -1 (the default) as many as the machine has idle processors,
+  // started once the stream has grown large, 0 none, more from the first
+  // piece.  The bytes written are the same for any count.
   void SetDeflateWorkers(int workers) { deflateWorkers_ = workers; }
 
   // ---- set-up ----
