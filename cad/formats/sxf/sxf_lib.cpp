@@ -586,6 +586,9 @@ struct RecordOps {
   void* (*make)(const Args&, std::string* err);
   // As parse, the record only checked.
   bool (*valid)(const Args&, std::string* err);
+  // As parse, into a record of blank()'s, made afresh first.
+  bool (*into)(const Args&, void* rec, std::string* err);
+  std::shared_ptr<void> (*blank)();
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
   std::shared_ptr<void> (*share)(const void*);  // a copy with its count in one block
@@ -632,6 +635,12 @@ RecordOps MakeOps(const char* fileName) {
     R rec;
     return ReadRecord(params, &rec, err);
   };
+  ops.into = [](const Args& params, void* rec, std::string* err) {
+    R& r = *static_cast<R*>(rec);
+    r = R{};
+    return ReadRecord(params, &r, err);
+  };
+  ops.blank = []() -> std::shared_ptr<void> { return std::make_shared<R>(); };
   ops.write = [](const void* rec, std::string* out) {
     FieldWriter w(out);
     Visit(w, *const_cast<R*>(static_cast<const R*>(rec)));
@@ -884,6 +893,7 @@ struct LibState {
   std::size_t featurePos = 0;
   std::unique_ptr<p21::InstanceStream> stream;  // the plain form's file, for the features
   p21::Instance again;  // the instance read again (its storage reused)
+  std::shared_ptr<void> lent[SXF_FEATURE_KINDS];  // the records lent, one of each kind
   ArgScratch scratch;
   // writing
   std::string path;
@@ -1497,14 +1507,18 @@ int SXFdelete_assembly(int kind, void* record) {
 namespace {
 
 // The next feature of the assembly read last; its record only when want
-// says so for its kind (null: always).
-int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord) {
+// says so for its kind (null: always).  With lend, the record is the
+// library's own, valid until the next call (the caller does not delete
+// it), and *kindOut its kind (-1 for a feature without record).
+int ReadNextFeatureOf(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord,
+                      bool lend, int* kindOut) {
   static const char kSrc[] = "SXFread_next_feature";
   LibState& s = S();
   record = nullptr;
   if (end) *end = 0;
   if (name) name[0] = '\0';
   if (hasRecord) *hasRecord = false;
+  if (kindOut) *kindOut = -1;
   if (s.mode != 0 || !s.current) return Error(kSrc, kErrState, J("アセンブリを読んでいません"));
   if (s.featurePos >= s.current->entries.size()) {
     if (end) *end = 1;
@@ -1515,20 +1529,36 @@ int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool
     const Feature& f = s.current->kept[static_cast<std::size_t>(e >> 8)];
     if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, f.name);
     if (hasRecord) *hasRecord = f.rec != nullptr;
-    if (f.rec && (!want || want(f.kind))) record = FeatureOps(f.kind).clone(f.rec.get());
+    if (kindOut && f.rec) *kindOut = f.kind;
+    if (f.rec && (!want || want(f.kind)))
+      record = lend ? f.rec.get() : FeatureOps(f.kind).clone(f.rec.get());
     return static_cast<int>(s.featurePos);
   }
   const int kind = static_cast<int>(e & 0xFF);
   if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, kFeatureNames[kind]);
   if (hasRecord) *hasRecord = true;
+  if (kindOut) *kindOut = kind;
   if (!want || want(kind)) {
     std::string err;
     if (!s.stream || !s.stream->Again(e >> 8, &s.again, &err))
       return Error(kSrc, kErrFormat, err);
-    record = FeatureOps(kind).make(ArgsOf(*s.stream, s.again, &s.scratch), &err);
-    if (!record) return Error(kSrc, kErrRecord, err);
+    const RecordOps& ops = FeatureOps(kind);
+    const Args args = ArgsOf(*s.stream, s.again, &s.scratch);
+    if (lend) {
+      std::shared_ptr<void>& r = s.lent[kind];
+      if (!r) r = ops.blank();
+      if (!ops.into(args, r.get(), &err)) return Error(kSrc, kErrRecord, err);
+      record = r.get();
+    } else {
+      record = ops.make(args, &err);
+      if (!record) return Error(kSrc, kErrRecord, err);
+    }
   }
   return static_cast<int>(s.featurePos);
+}
+
+int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord) {
+  return ReadNextFeatureOf(name, record, end, want, hasRecord, false, nullptr);
 }
 
 int RewindAssembly(int kind, int number) {
@@ -1703,6 +1733,13 @@ int SxfReadNextFeature(int kindFlag, char* name, void*& record, int* end) {
 int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool (*want)(int kind),
                          bool* hasRecord) {
   return OnForm(kindFlag, ReadNextFeature, name, record, end, want, hasRecord);
+}
+int SxfLendNextFeatureIf(int kindFlag, char* name, int* kind, const void*& record, int* end,
+                         bool (*want)(int kind), bool* hasRecord) {
+  void* rec = nullptr;
+  const int r = OnForm(kindFlag, ReadNextFeatureOf, name, rec, end, want, hasRecord, true, kind);
+  record = rec;
+  return r;
 }
 int SxfRewindAssembly(int kindFlag, int kind, int number) {
   return OnForm(kindFlag, RewindAssembly, kind, number);
