@@ -1561,6 +1561,16 @@ int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool
   return ReadNextFeatureOf(name, record, end, want, hasRecord, false, nullptr);
 }
 
+bool AllPlainFeatures() {
+  const LibState& s = S();
+  if (s.mode != 0 || !s.current) return false;
+  for (const std::uint64_t e : s.current->entries) {
+    const std::uint64_t k = e & 0xFF;
+    if (k == kKeptEntry || k == static_cast<std::uint64_t>(SXF_SFIG_LOCATE)) return false;
+  }
+  return true;
+}
+
 int RewindAssembly(int kind, int number) {
   static const char kSrc[] = "SXFread_assembly_name";
   LibState& s = S();
@@ -1741,6 +1751,7 @@ int SxfLendNextFeatureIf(int kindFlag, char* name, int* kind, const void*& recor
   record = rec;
   return r;
 }
+bool SxfAllPlainFeatures(int kindFlag) { return OnForm(kindFlag, AllPlainFeatures); }
 int SxfRewindAssembly(int kindFlag, int kind, int number) {
   return OnForm(kindFlag, RewindAssembly, kind, number);
 }

@@ -345,6 +345,10 @@ int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool
 // deleting a record for each.
 int SxfLendNextFeatureIf(int kindFlag, char* name, int* kind, const void*& record, int* end,
                          bool (*want)(int kind), bool* hasRecord);
+// Whether every feature of the assembly read last has a record and none of
+// them is a placement: a look over its features for placements and for
+// features without record would find nothing.
+bool SxfAllPlainFeatures(int kindFlag);
 // The features of assembly `number` of kind (the result SxfReadAssemblyName
 // gave for it) are served again from the first, for a reader that converts
 // them in a second pass instead of keeping them.

@@ -371,7 +371,9 @@ bool SxfReader::ReadSheet() {
     d_.m_Native.paperFrame[1] = d_.m_Native.appliedPaperFrame[1] = paper.p1.y;
     d_.m_Native.paperFrame[2] = d_.m_Native.appliedPaperFrame[2] = paper.p2.x;
     d_.m_Native.paperFrame[3] = d_.m_Native.appliedPaperFrame[3] = paper.p2.y;
-    ReadFeatures(sheet, nullptr, false);
+    // Nothing to find there when the sheet holds neither placements nor
+    // features without record (the common large drawing).
+    if (!SxfAllPlainFeatures(kindFlag_)) ReadFeatures(sheet, nullptr, false);
   }
   return true;
 }
