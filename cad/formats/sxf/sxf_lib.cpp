@@ -1141,8 +1141,14 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   };
   p21::Instance inst;
   ArgScratch scratch;
-  std::string lname, lastName;
-  auto lastIt = names.end();
+  struct SeenName {
+    std::string name, lower;
+    decltype(names)::const_iterator it;
+  };
+  constexpr std::size_t kSeenNames = 16;
+  std::vector<SeenName> seenNames;
+  seenNames.reserve(kSeenNames);
+  SeenName fresh;
   for (;;) {
     std::uint64_t at = 0;
     bool plain = false;
@@ -1154,13 +1160,22 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
       bad(kErrId, inst, J("インスタンス番号が重複しています"));
       continue;
     }
-    // Runs of one name are common: the last name's look-up serves again.
-    if (inst.name != lastName || lastIt == names.end()) {
-      lastName = inst.name;
-      lname = Lower(inst.name);
-      lastIt = names.find(lname);
+    // A drawing uses few names: those met first are looked up once.
+    const SeenName* known = nullptr;
+    for (const SeenName& n : seenNames)
+      if (n.name == inst.name) {
+        known = &n;
+        break;
+      }
+    if (!known) {
+      fresh.name = inst.name;
+      fresh.lower = Lower(inst.name);
+      fresh.it = names.find(fresh.lower);
+      if (seenNames.size() < kSeenNames) seenNames.push_back(fresh);
+      known = &fresh;
     }
-    const auto it = lastIt;
+    const std::string& lname = known->lower;
+    const auto it = known->it;
     if (it == names.end()) {
       // Another feature of the format: passed on by name, without record.
       Feature f;
