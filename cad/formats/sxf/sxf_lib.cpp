@@ -74,26 +74,27 @@ bool QuickInt(std::string_view t, std::int32_t* out) {
 bool QuickReal(std::string_view t, double* out) {
   static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t i = 0;
-  const bool minus = !t.empty() && t[0] == '-';
-  if (minus) ++i;
-  std::int64_t digits = 0;
-  int count = 0, decimals = -1;
-  bool any = false;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + (c - '0');
-      any = true;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0 && any) {
-      decimals = 0;
-    } else {
-      return false;
-    }
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  const bool minus = p < e && *p == '-';
+  if (minus) ++p;
+  // The digits before and after the point in one number (wrapping past
+  // sixteen digits is harmless: more than fifteen are refused below).
+  std::uint64_t digits = 0;
+  const char* const whole = p;
+  while (p < e && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+  const std::ptrdiff_t wholeCount = p - whole;
+  if (wholeCount == 0) return false;  // "", "-", ".5"
+  std::ptrdiff_t decimals = 0;
+  if (p < e) {
+    if (*p != '.') return false;
+    const char* const fraction = ++p;
+    while (p < e && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p != e) return false;
+    decimals = p - fraction;
+    if (decimals == 0) return false;  // "5."
   }
-  if (!any || decimals == 0) return false;  // "", "-", "5."
+  if (wholeCount + decimals > 15) return false;
   double v = static_cast<double>(digits);
   if (decimals > 0) v /= kTen[decimals];
   *out = minus ? -v : v;
