@@ -327,14 +327,15 @@ class Parser {
 
   bool Expect(char c) {
     SkipSpace();
-    if (Peek() != c) {
-      std::string m(1, '\'');
-      m += c;
-      m += "' がありません";
-      return Fail(m.c_str());
-    }
+    if (Peek() != c) return Missing(c);
     ++pos_;
     return true;
+  }
+  [[gnu::noinline]] bool Missing(char c) {
+    std::string m(1, '\'');
+    m += c;
+    m += "' がありません";
+    return Fail(m.c_str());
   }
 
   bool Name(std::string* out) {
