@@ -74,26 +74,27 @@ bool QuickInt(std::string_view t, std::int32_t* out) {
 bool QuickReal(std::string_view t, double* out) {
   static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t i = 0;
-  const bool minus = !t.empty() && t[0] == '-';
-  if (minus) ++i;
-  std::int64_t digits = 0;
-  int count = 0, decimals = -1;
-  bool any = false;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + (c - '0');
-      any = true;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0 && any) {
-      decimals = 0;
-    } else {
-      return false;
-    }
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  const bool minus = p < e && *p == '-';
+  if (minus) ++p;
+  // The digits before and after the point in one number (wrapping past
+  // sixteen digits is harmless: more than fifteen are refused below).
+  std::uint64_t digits = 0;
+  const char* const whole = p;
+  while (p < e && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+  const std::ptrdiff_t wholeCount = p - whole;
+  if (wholeCount == 0) return false;  // "", "-", ".5"
+  std::ptrdiff_t decimals = 0;
+  if (p < e) {
+    if (*p != '.') return false;
+    const char* const fraction = ++p;
+    while (p < e && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p != e) return false;
+    decimals = p - fraction;
+    if (decimals == 0) return false;  // "5."
   }
-  if (!any || decimals == 0) return false;  // "", "-", "5."
+  if (wholeCount + decimals > 15) return false;
   double v = static_cast<double>(digits);
   if (decimals > 0) v /= kTen[decimals];
   *out = minus ? -v : v;
@@ -586,6 +587,9 @@ struct RecordOps {
   void* (*make)(const Args&, std::string* err);
   // As parse, the record only checked.
   bool (*valid)(const Args&, std::string* err);
+  // As parse, into a record of blank()'s, made afresh first.
+  bool (*into)(const Args&, void* rec, std::string* err);
+  std::shared_ptr<void> (*blank)();
   void (*write)(const void*, std::string* out);
   void* (*clone)(const void*);
   std::shared_ptr<void> (*share)(const void*);  // a copy with its count in one block
@@ -632,6 +636,12 @@ RecordOps MakeOps(const char* fileName) {
     R rec;
     return ReadRecord(params, &rec, err);
   };
+  ops.into = [](const Args& params, void* rec, std::string* err) {
+    R& r = *static_cast<R*>(rec);
+    r = R{};
+    return ReadRecord(params, &r, err);
+  };
+  ops.blank = []() -> std::shared_ptr<void> { return std::make_shared<R>(); };
   ops.write = [](const void* rec, std::string* out) {
     FieldWriter w(out);
     Visit(w, *const_cast<R*>(static_cast<const R*>(rec)));
@@ -884,6 +894,7 @@ struct LibState {
   std::size_t featurePos = 0;
   std::unique_ptr<p21::InstanceStream> stream;  // the plain form's file, for the features
   p21::Instance again;  // the instance read again (its storage reused)
+  std::shared_ptr<void> lent[SXF_FEATURE_KINDS];  // the records lent, one of each kind
   ArgScratch scratch;
   // writing
   std::string path;
@@ -1131,8 +1142,14 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   };
   p21::Instance inst;
   ArgScratch scratch;
-  std::string lname, lastName;
-  auto lastIt = names.end();
+  struct SeenName {
+    std::string name, lower;
+    decltype(names)::const_iterator it;
+  };
+  constexpr std::size_t kSeenNames = 16;
+  std::vector<SeenName> seenNames;
+  seenNames.reserve(kSeenNames);
+  SeenName fresh;
   for (;;) {
     std::uint64_t at = 0;
     bool plain = false;
@@ -1144,13 +1161,22 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
       bad(kErrId, inst, J("インスタンス番号が重複しています"));
       continue;
     }
-    // Runs of one name are common: the last name's look-up serves again.
-    if (inst.name != lastName || lastIt == names.end()) {
-      lastName = inst.name;
-      lname = Lower(inst.name);
-      lastIt = names.find(lname);
+    // A drawing uses few names: those met first are looked up once.
+    const SeenName* known = nullptr;
+    for (const SeenName& n : seenNames)
+      if (n.name == inst.name) {
+        known = &n;
+        break;
+      }
+    if (!known) {
+      fresh.name = inst.name;
+      fresh.lower = Lower(inst.name);
+      fresh.it = names.find(fresh.lower);
+      if (seenNames.size() < kSeenNames) seenNames.push_back(fresh);
+      known = &fresh;
     }
-    const auto it = lastIt;
+    const std::string& lname = known->lower;
+    const auto it = known->it;
     if (it == names.end()) {
       // Another feature of the format: passed on by name, without record.
       Feature f;
@@ -1497,14 +1523,18 @@ int SXFdelete_assembly(int kind, void* record) {
 namespace {
 
 // The next feature of the assembly read last; its record only when want
-// says so for its kind (null: always).
-int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord) {
+// says so for its kind (null: always).  With lend, the record is the
+// library's own, valid until the next call (the caller does not delete
+// it), and *kindOut its kind (-1 for a feature without record).
+int ReadNextFeatureOf(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord,
+                      bool lend, int* kindOut) {
   static const char kSrc[] = "SXFread_next_feature";
   LibState& s = S();
   record = nullptr;
   if (end) *end = 0;
   if (name) name[0] = '\0';
   if (hasRecord) *hasRecord = false;
+  if (kindOut) *kindOut = -1;
   if (s.mode != 0 || !s.current) return Error(kSrc, kErrState, J("アセンブリを読んでいません"));
   if (s.featurePos >= s.current->entries.size()) {
     if (end) *end = 1;
@@ -1515,20 +1545,46 @@ int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool
     const Feature& f = s.current->kept[static_cast<std::size_t>(e >> 8)];
     if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, f.name);
     if (hasRecord) *hasRecord = f.rec != nullptr;
-    if (f.rec && (!want || want(f.kind))) record = FeatureOps(f.kind).clone(f.rec.get());
+    if (kindOut && f.rec) *kindOut = f.kind;
+    if (f.rec && (!want || want(f.kind)))
+      record = lend ? f.rec.get() : FeatureOps(f.kind).clone(f.rec.get());
     return static_cast<int>(s.featurePos);
   }
   const int kind = static_cast<int>(e & 0xFF);
   if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, kFeatureNames[kind]);
   if (hasRecord) *hasRecord = true;
+  if (kindOut) *kindOut = kind;
   if (!want || want(kind)) {
     std::string err;
     if (!s.stream || !s.stream->Again(e >> 8, &s.again, &err))
       return Error(kSrc, kErrFormat, err);
-    record = FeatureOps(kind).make(ArgsOf(*s.stream, s.again, &s.scratch), &err);
-    if (!record) return Error(kSrc, kErrRecord, err);
+    const RecordOps& ops = FeatureOps(kind);
+    const Args args = ArgsOf(*s.stream, s.again, &s.scratch);
+    if (lend) {
+      std::shared_ptr<void>& r = s.lent[kind];
+      if (!r) r = ops.blank();
+      if (!ops.into(args, r.get(), &err)) return Error(kSrc, kErrRecord, err);
+      record = r.get();
+    } else {
+      record = ops.make(args, &err);
+      if (!record) return Error(kSrc, kErrRecord, err);
+    }
   }
   return static_cast<int>(s.featurePos);
+}
+
+int ReadNextFeature(char* name, void*& record, int* end, bool (*want)(int), bool* hasRecord) {
+  return ReadNextFeatureOf(name, record, end, want, hasRecord, false, nullptr);
+}
+
+bool AllPlainFeatures() {
+  const LibState& s = S();
+  if (s.mode != 0 || !s.current) return false;
+  for (const std::uint64_t e : s.current->entries) {
+    const std::uint64_t k = e & 0xFF;
+    if (k == kKeptEntry || k == static_cast<std::uint64_t>(SXF_SFIG_LOCATE)) return false;
+  }
+  return true;
 }
 
 int RewindAssembly(int kind, int number) {
@@ -1704,6 +1760,14 @@ int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool
                          bool* hasRecord) {
   return OnForm(kindFlag, ReadNextFeature, name, record, end, want, hasRecord);
 }
+int SxfLendNextFeatureIf(int kindFlag, char* name, int* kind, const void*& record, int* end,
+                         bool (*want)(int kind), bool* hasRecord) {
+  void* rec = nullptr;
+  const int r = OnForm(kindFlag, ReadNextFeatureOf, name, rec, end, want, hasRecord, true, kind);
+  record = rec;
+  return r;
+}
+bool SxfAllPlainFeatures(int kindFlag) { return OnForm(kindFlag, AllPlainFeatures); }
 int SxfRewindAssembly(int kindFlag, int kind, int number) {
   return OnForm(kindFlag, RewindAssembly, kind, number);
 }

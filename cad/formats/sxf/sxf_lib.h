@@ -338,6 +338,17 @@ int SxfDeleteFeature(int kindFlag, const char* name, void* record);
 // (made or not).  Lets a reader go over many features cheaply.
 int SxfReadNextFeatureIf(int kindFlag, char* name, void*& record, int* end, bool (*want)(int kind),
                          bool* hasRecord);
+// As SxfReadNextFeatureIf, but the record is lent: the library keeps it
+// (it is not deleted) and it stays valid until the next read of a
+// feature; *kind is the feature's kind (-1 for one without record).  name
+// may be null.  Lets a reader convert many features without making and
+// deleting a record for each.
+int SxfLendNextFeatureIf(int kindFlag, char* name, int* kind, const void*& record, int* end,
+                         bool (*want)(int kind), bool* hasRecord);
+// Whether every feature of the assembly read last has a record and none of
+// them is a placement: a look over its features for placements and for
+// features without record would find nothing.
+bool SxfAllPlainFeatures(int kindFlag);
 // The features of assembly `number` of kind (the result SxfReadAssemblyName
 // gave for it) are served again from the first, for a reader that converts
 // them in a second pass instead of keeping them.

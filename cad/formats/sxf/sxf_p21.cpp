@@ -276,7 +276,8 @@ class Parser {
   // Skips white space and comments; the markers of an SXF block are
   // skipped while its inside is read.
   void SkipSpace() {
-    // Nothing to skip, the common case, decided inline.
+    // Blanks, and nothing else to skip, the common cases, decided inline.
+    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
     if (pos_ < s_.size()) {
       const char c = s_[pos_];
       if (!IsSpace(c) && c != '/' && c != 'S') return;
@@ -326,14 +327,15 @@ class Parser {
 
   bool Expect(char c) {
     SkipSpace();
-    if (Peek() != c) {
-      std::string m(1, '\'');
-      m += c;
-      m += "' がありません";
-      return Fail(m.c_str());
-    }
+    if (Peek() != c) return Missing(c);
     ++pos_;
     return true;
+  }
+  [[gnu::noinline]] bool Missing(char c) {
+    std::string m(1, '\'');
+    m += c;
+    m += "' がありません";
+    return Fail(m.c_str());
   }
 
   bool Name(std::string* out) {

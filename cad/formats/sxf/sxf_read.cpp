@@ -371,7 +371,9 @@ bool SxfReader::ReadSheet() {
     d_.m_Native.paperFrame[1] = d_.m_Native.appliedPaperFrame[1] = paper.p1.y;
     d_.m_Native.paperFrame[2] = d_.m_Native.appliedPaperFrame[2] = paper.p2.x;
     d_.m_Native.paperFrame[3] = d_.m_Native.appliedPaperFrame[3] = paper.p2.y;
-    ReadFeatures(sheet, nullptr, false);
+    // Nothing to find there when the sheet holds neither placements nor
+    // features without record (the common large drawing).
+    if (!SxfAllPlainFeatures(kindFlag_)) ReadFeatures(sheet, nullptr, false);
   }
   return true;
 }
@@ -420,23 +422,27 @@ void SxfReader::ReadFeatures(Assembly* a, std::vector<CachedFeature>* into, bool
   int end = 0;
   while (!end) {
     void* rec = nullptr;
+    const void* lent = nullptr;
     bool has = false;
-    // Looking over: only the placements' records are made.
+    int kind = -1;
+    // Looking over: only the placements' records are read, and lent.
     const int r = into ? SxfReadNextFeature(kindFlag_, name, rec, &end)
-                       : SxfReadNextFeatureIf(kindFlag_, name, rec, &end, IsPlacement, &has);
+                       : SxfLendNextFeatureIf(kindFlag_, name, &kind, lent, &end, IsPlacement, &has);
     if (r < 0) {
       LogLibError();
       break;
     }
     if (r == 0) break;
-    if (into) has = rec != nullptr;
-    const int kind = SxfFeatureKindOf(name);
+    if (into) {
+      has = rec != nullptr;
+      kind = SxfFeatureKindOf(name);
+    }
     const bool curveKind = kind == SXF_POLYLINE || kind == SXF_ARC || kind == SXF_ELLIPSE_ARC ||
                            kind == SXF_SPLINE;
     if (curve && (!curveKind || !has)) {
       log_.WriteLine(J("複合曲線未対応要素 ") + name);
     } else if (!curve && kind == SXF_SFIG_LOCATE && has && a) {
-      a->placements.push_back(*static_cast<const SxfSfigLocateRec*>(rec));
+      a->placements.push_back(*static_cast<const SxfSfigLocateRec*>(into ? rec : lent));
     } else if (kind < 0 || !has) {
       log_.WriteLine(J("未対応要素 ") + name);
     } else if (into) {
@@ -457,29 +463,22 @@ void SxfReader::Expand() {
   // The sheet's features from the library again, in the order read, each
   // converted and let go (they are not kept: a large sheet is never held
   // twice); the placements were taken when they were read.
-  char name[SXF_NAME_SIZE];
+  // Each record is lent by the library, valid until the next read: none
+  // is made or deleted here.
   for (const int number : sheetNumbers_) {
     if (capped_ || SxfRewindAssembly(kindFlag_, SXF_ASM_SHEET, number) < 0) break;
     int end = 0;
     while (!end && !capped_) {
-      void* rec = nullptr;
+      const void* rec = nullptr;
       bool has = false;
-      const int r = SxfReadNextFeatureIf(kindFlag_, name, rec, &end, IsNotPlacement, &has);
+      int kind = -1;
+      const int r = SxfLendNextFeatureIf(kindFlag_, nullptr, &kind, rec, &end, IsNotPlacement, &has);
       // The file no longer holds what the open read (it changed since):
       // nothing is taken from it.
       if (r < 0) Bad(SxfPopMessage(kindFlag_));
       if (r == 0) break;
-      const int kind = SxfFeatureKindOf(name);
-      if (kind >= 0 && kind != SXF_SFIG_LOCATE && rec) {
-        const CachedFeature f{kind, std::shared_ptr<void>(std::shared_ptr<void>(), rec)};
-        try {
-          Convert(f, nullptr);
-        } catch (...) {
-          SxfDeleteFeature(kindFlag_, name, rec);
-          throw;
-        }
-      }
-      SxfDeleteFeature(kindFlag_, name, rec);
+      if (kind >= 0 && kind != SXF_SFIG_LOCATE && rec)
+        Convert({kind, std::shared_ptr<void>(std::shared_ptr<void>(), const_cast<void*>(rec))}, nullptr);
     }
   }
   for (const SxfSfigLocateRec& p : sheet->placements) PlaceChildren(p, nullptr, 1, true);
