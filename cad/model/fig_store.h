@@ -12,8 +12,8 @@
 // of a huge page or more start on a huge-page boundary and ask for the
 // system's huge pages over the part the reserved count will fill, never
 // beyond it: a huge page is taken whole at its first touch, so one past the
-// last record would hold up to 2 MB that no record uses.  Only the remove operations and the hatch draw-order
-// swaps move records.
+// last record would hold up to 2 MB that no record uses.  Only the remove
+// operations and the hatch draw-order swaps move records.
 
 #include <algorithm>
 #include <bit>

@@ -996,6 +996,19 @@ std::string HeaderText(const p21::Instance* inst, std::size_t i) {
   return {};
 }
 
+// The texts of the header's FILE_NAME into the caller's buffers (empty
+// without one).
+void CopyFileNameTexts(const std::vector<p21::Instance>& header, char* author, char* organisation,
+                       char* text3, char* text4) {
+  const p21::Instance* fileName = nullptr;
+  for (const p21::Instance& h : header)
+    if (Upper(h.name) == "FILE_NAME") fileName = &h;
+  CopyHeader(author, HeaderText(fileName, 2));
+  CopyHeader(organisation, HeaderText(fileName, 3));
+  CopyHeader(text3, HeaderText(fileName, 4));
+  CopyHeader(text4, HeaderText(fileName, 5));
+}
+
 // The largest file read: more than a drawing can hold.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
@@ -1045,45 +1058,48 @@ int OpenForRead(const char* kSrc, const std::string& pathText, std::uint64_t* si
   return fd;
 }
 
+// The file at path as a stream of instances under the open's limits; null
+// with *error (the library's code, its message set) when it cannot be read.
+std::unique_ptr<p21::InstanceStream> OpenStream(const char* kSrc, const char* path,
+                                                std::uint64_t* size, int* error) {
+  const int fd = OpenForRead(kSrc, path ? path : "", size, error);
+  if (fd < 0) return nullptr;
+  p21::Limits lim;
+  lim.maxInstances = InstanceLimit();
+  return std::make_unique<p21::InstanceStream>(fd, *size, lim);
+}
+
 // The AP202 form: the whole file parsed (through the stream: the file's
 // bytes are not held beside its instances), then its graph.
 int OpenReadGraph(const char* path, char* author, char* organisation, char* text3, char* text4) {
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
-  const std::string pathText = path ? path : "";
   std::uint64_t size = 0;
   int openError = 0;
-  const int fd = OpenForRead(kSrc, pathText, &size, &openError);
-  if (fd < 0) return openError;
+  std::unique_ptr<p21::InstanceStream> in = OpenStream(kSrc, path, &size, &openError);
+  if (!in) return openError;
   p21::File file;
   std::string err;
-  p21::Limits lim;
-  lim.maxInstances = InstanceLimit();
   {
-    p21::InstanceStream in(fd, size, lim);
-    if (!in.Header(&file.header, &err)) return Error(kSrc, kErrFormat, err);
+    const std::size_t maxInstances = InstanceLimit();
+    if (!in->Header(&file.header, &err)) return Error(kSrc, kErrFormat, err);
     p21::Instance inst;
     for (;;) {
       std::uint64_t at = 0;
       bool plain = false;
-      const int r = in.Next(&inst, &at, &plain, &err);
+      const int r = in->Next(&inst, &at, &plain, &err);
       if (r < 0) return Error(kSrc, kErrFormat, err);
       if (r == 0) break;
       // Room for the rest, judged from the bytes the first instances took:
       // the list is not moved again and again as it grows.
       if (file.data.size() == 1000 && at > 0)
-        file.data.reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, lim.maxInstances));
+        file.data.reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, maxInstances));
       file.data.push_back(std::move(inst));
     }
+    in.reset();
   }
 
-  const p21::Instance* fileName = nullptr;
-  for (const p21::Instance& h : file.header)
-    if (Upper(h.name) == "FILE_NAME") fileName = &h;
-  CopyHeader(author, HeaderText(fileName, 2));
-  CopyHeader(organisation, HeaderText(fileName, 3));
-  CopyHeader(text3, HeaderText(fileName, 4));
-  CopyHeader(text4, HeaderText(fileName, 5));
+  CopyFileNameTexts(file.header, author, organisation, text3, text4);
 
   sxf202::Content content;
   if (!sxf202::ReadGraph(file, &content, &err)) return Error(kSrc, kErrRecord, err);
@@ -1113,14 +1129,10 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   if (g_ap202) return OpenReadGraph(path, author, organisation, text3, text4);
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
-  const std::string pathText = path ? path : "";
   std::uint64_t size = 0;
   int openError = 0;
-  const int fd = OpenForRead(kSrc, pathText, &size, &openError);
-  if (fd < 0) return openError;
-  p21::Limits lim;
-  lim.maxInstances = InstanceLimit();
-  auto stream = std::make_unique<p21::InstanceStream>(fd, size, lim);
+  std::unique_ptr<p21::InstanceStream> stream = OpenStream(kSrc, path, &size, &openError);
+  if (!stream) return openError;
   stream->SetTextsOnly(true);
   std::vector<p21::Instance> header;
   std::string err;
@@ -1227,13 +1239,7 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
     }
   }
 
-  const p21::Instance* fileName = nullptr;
-  for (const p21::Instance& h : header)
-    if (Upper(h.name) == "FILE_NAME") fileName = &h;
-  CopyHeader(author, HeaderText(fileName, 2));
-  CopyHeader(organisation, HeaderText(fileName, 3));
-  CopyHeader(text3, HeaderText(fileName, 4));
-  CopyHeader(text4, HeaderText(fileName, 5));
+  CopyFileNameTexts(header, author, organisation, text3, text4);
   if (badCode) return Error(kSrc, badCode, badText);
 
   if (!open.entries.empty())
