@@ -331,9 +331,11 @@ def pick_files(s, context, failures, name, first_run):
             cx, cy, cw, ch = s.client()
             shown = len(s.windows())
             s.x("mousemove", str(cx + cw // 2), str(cy + ch // 2), "click", "3")
-            wm.wait_for(lambda: len(s.windows()) > shown, time.monotonic() + 3, poll=0.05)
+            # A loaded machine (two cores, other tests beside) can take
+            # seconds to map the menu: its keys must not go out before it.
+            wm.wait_for(lambda: len(s.windows()) > shown, time.monotonic() + 15, poll=0.05)
             s.keys("p", "2")
-            if not wm.wait_for(lambda: len(s.windows()) <= shown, time.monotonic() + 3, poll=0.1):
+            if not wm.wait_for(lambda: len(s.windows()) <= shown, time.monotonic() + 15, poll=0.1):
                 failures.append("%s: the context menu stayed open" % section)
             expect_pick(context, section, again)
         s.keys("Escape")
