@@ -6,6 +6,9 @@
 // left as they are.
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cstddef>
@@ -71,12 +74,12 @@ inline void AdviseLargeBlock(void* data, std::size_t bytes) noexcept {
 // with FreeRecordBlock and the same size.  Memory exhaustion throws
 // std::bad_alloc.
 inline void* AllocateRecordBlock(std::size_t bytes) {
-  if (bytes >= kHugePageBytes) return ::operator new(bytes, std::align_val_t{kHugePageBytes});
+  if (bytes >= kHugePageBytes) return ::operator new (bytes, std::align_val_t{kHugePageBytes});
   return ::operator new(bytes);
 }
 
 inline void FreeRecordBlock(void* block, std::size_t bytes) noexcept {
-  if (bytes >= kHugePageBytes) ::operator delete(block, std::align_val_t{kHugePageBytes});
+  if (bytes >= kHugePageBytes) ::operator delete (block, std::align_val_t{kHugePageBytes});
   else ::operator delete(block);
 }
 
@@ -104,6 +107,17 @@ template <class T, class Alloc>
 void RoomForOneMore(std::vector<T, Alloc>& v) {
   if (v.size() == v.capacity())
     ReserveLargeBlock(v, v.capacity() < 8 ? std::size_t{16} : v.capacity() * 2);
+}
+
+// Hands the free pages inside the heap back to the system.  The C library
+// keeps the memory of freed small blocks for reuse; after a step that
+// allocated and freed hundreds of megabytes of scratch (a read, an index
+// build) it stays resident, and counts in the process's peak once the next
+// step allocates beside it.
+inline void ReturnFreeHeapPages() noexcept {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 }  // namespace cw

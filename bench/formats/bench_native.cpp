@@ -199,7 +199,6 @@ std::filesystem::path SizedFile(int entities) {
   return path;
 }
 
-
 void BM_SaveSized(benchmark::State& st) {
   SizedDrawing& s = Sized(static_cast<int>(st.range(0)));
   tv::NativeIo io;
@@ -305,14 +304,16 @@ double MedianOf(std::vector<double> v) {
 // mixed drawing of a million entities): the open in a new process (the
 // median and the worst of kGoalRuns, the whole process's CPU and wall
 // time: the goal holds for every run), and the memory the opened document
-// adds (resident) and the whole process's peak, without and with the
-// index, as shares of the payload (medians).
+// adds, resident and at its peak (the process's peak less what it held
+// before the open: the harness's own libraries are no part of the
+// document), without and with the index, as shares of the payload
+// (medians); the whole process's peak is printed beside them.
 constexpr int kGoalRuns = 7;
 
 int GoalRows(const char* fileArg) {
   const std::string file = fileArg ? std::string(fileArg) : SizedFile(1000000).string();
   const double payload = static_cast<double>(PayloadBytes(file)) / (1024.0 * 1024.0);
-  std::vector<double> cpu, wall, load, rss, peak, rssIndex, peakIndex, program;
+  std::vector<double> cpu, wall, load, rss, peak, rssIndex, peakIndex, program, processIndex;
   for (int rep = 0; rep < kGoalRuns; ++rep) {
     std::string out;
     struct rusage ru {};
@@ -325,13 +326,14 @@ int GoalRows(const char* fileArg) {
     wall.push_back(ms);
     load.push_back(loadMs);
     rss.push_back(Mb(r - base));
-    peak.push_back(Mb(h));
+    peak.push_back(Mb(h - base));
     if (!RunOpenChild("--open-index-child", file, &out, &ru, &ms)) return 1;
     std::size_t bytes = 0;
     std::sscanf(out.c_str(), "%ld %ld %ld %zu", &base, &r, &h, &bytes);
     rssIndex.push_back(Mb(r - base));
     program.push_back(Mb(base));
-    peakIndex.push_back(Mb(h));
+    peakIndex.push_back(Mb(h - base));
+    processIndex.push_back(Mb(h));
   }
   const double x = payload > 0 ? 1 / payload : 0;
   std::printf(
@@ -341,10 +343,10 @@ int GoalRows(const char* fileArg) {
       MedianOf(wall) / 1e3, MedianOf(load));
   std::printf(
       "GOAL-ROW|memory-1m|%.2f x payload resident, %.2f x peak; with the index %.2f x resident, "
-      "%.2f x peak (payload %.1f MB; peak of the whole process, the program before the open "
-      "%.2f x of it)\n",
+      "%.2f x peak (payload %.1f MB; resident and peak are what the open adds to the process, "
+      "the program before the open %.2f x, the whole process's peak %.2f x)\n",
       MedianOf(rss) * x, MedianOf(peak) * x, MedianOf(rssIndex) * x, MedianOf(peakIndex) * x,
-      payload, MedianOf(program) * x);
+      payload, MedianOf(program) * x, MedianOf(processIndex) * x);
   return 0;
 }
 
@@ -477,7 +479,8 @@ int main(int argc, char** argv) {
   if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--sxf-make") == 0)
     return SxfMakeChild(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
   // --sxf-native IN OUT: an SXF drawing saved in our own format.
-  if (argc == 4 && std::strcmp(argv[1], "--sxf-native") == 0) return SxfNativeChild(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--sxf-native") == 0)
+    return SxfNativeChild(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "--open-index-child") == 0) return OpenIndexChild(argv[2]);
   // --breakdown FILE: memory per store of the opened file.
   if (argc == 3 && std::strcmp(argv[1], "--breakdown") == 0) return Breakdown(argv[2]);

@@ -33,6 +33,7 @@
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/file_error.h"
+#include "platform/large_block.h"
 
 namespace tv {
 namespace {
@@ -405,6 +406,9 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
   if (status) status->clear();
   if (!OpenDocument(doc, path, app)) return false;
   RecomputeStoredTextWidths(doc);
+  // The reader's scratch (file buffers, text tables) is freed by now: its
+  // pages go back before the index is laid out beside the records.
+  cw::ReturnFreeHeapPages();
   // The spatial index of picking and snapping.  A native drawing is read
   // in about the time its index takes: the index is laid out beside the
   // first frame, on worker threads, and the first pick or snap (or edit)
@@ -502,8 +506,8 @@ bool SaveNativeFile(CDrawDoc& doc, const std::string& path, bool bBackup, DocFil
     return fail(SaveFailedText());
   }
   if (!writer.EndStream()) return fail(writer.error().Message());
-  if (!WriteImageItemsStream(doc, writer, app.native ? app.native->saveVersionMode
-                                                      : io.options.saveVersionMode))
+  if (!WriteImageItemsStream(doc, writer,
+                             app.native ? app.native->saveVersionMode : io.options.saveVersionMode))
     return fail(writer.error().Message());
   if (!writer.Commit([&] {
         if (bBackup) MakeBackup(path, app);

@@ -21,7 +21,8 @@ PICK = ("first pick {p} ms wall after the first frame; open 1.20 s CPU, 1.31 s w
 DEFLATE = ("{c} ms CPU, {w} ms wall to compress the 1 M drawing's content (zlib before: "
            "{z} ms CPU); size {r} × zlib's; qpdf --check {q}")
 MEMORY = ("1.20 x payload resident, 1.40 x peak; with the index {r} x resident, {p} x peak "
-          "(payload 80.0 MB; peak of the whole process)")
+          "(payload 80.0 MB; resident and peak are what the open adds to the process, the "
+          "program before the open 0.08 x, the whole process's peak 1.62 x)")
 FRAME = "{c} s CPU, {w} s wall, peak {p} × payload (median of 5)"
 WRITE = "{c} CPU, {w} wall (median of 5)"
 
