@@ -15,6 +15,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/line_view.h"
+#include "platform/large_block.h"
 
 namespace tv {
 
@@ -577,18 +578,18 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     *cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
     return static_cast<long long>(*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= kMaxCellsPerBox;
   };
-  // Then the count per cell, and the cells of each record, packed (first
-  // and last column and row, 16 bits each; kHomeNone: in no cell), so that
-  // the fill makes no box again.  When more than a few centres lie beyond
-  // those of the sample (which would crowd the edge cells), the grid is
-  // shaped by all of them and the count made again.
-  constexpr std::uint64_t kHomeNone = ~std::uint64_t{0};
-  auto pack = [](int cx0, int cx1, int cy0, int cy1) {
-    return static_cast<std::uint64_t>(cx0) | static_cast<std::uint64_t>(cx1) << 16 |
-           static_cast<std::uint64_t>(cy0) << 32 | static_cast<std::uint64_t>(cy1) << 48;
-  };
+  // Then the count per cell, and the cells of each record in 32 bits (its
+  // first cell in the low 22 bits, the columns and the rows less one in 5
+  // bits each; kHomeNone: in no cell; kHomeMany: more columns or rows than
+  // that, its cells found again by the fill), so that the fill makes no box
+  // again for nearly every record.  The grid has at most about 4 M cells;
+  // a larger one would leave every record kHomeMany.  When more than a few
+  // centres lie beyond those of the sample (which would crowd the edge
+  // cells), the grid is shaped by all of them and the count made again.
+  constexpr std::uint32_t kHomeNone = 0xFFFFFFFFu, kHomeMany = 0xFFFFFFFEu;
+  constexpr std::size_t kHomeCells = (std::size_t{1} << 22) - 2;  // below both sentinels
   // (Every entry is written by the count before the fill reads it.)
-  const std::unique_ptr<std::uint64_t[]> home(new std::uint64_t[static_cast<std::size_t>(n)]);
+  const std::unique_ptr<std::uint32_t[]> home(new std::uint32_t[static_cast<std::size_t>(n)]);
   std::size_t ncells = 0;
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
@@ -638,7 +639,12 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
-      home[static_cast<std::size_t>(i)] = pack(cx0, cx1, cy0, cy1);
+      const std::size_t first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
+      home[static_cast<std::size_t>(i)] = ncells <= kHomeCells && cx1 - cx0 < 32 && cy1 - cy0 < 32
+                                              ? static_cast<std::uint32_t>(first) |
+                                                    static_cast<std::uint32_t>(cx1 - cx0) << 22 |
+                                                    static_cast<std::uint32_t>(cy1 - cy0) << 27
+                                              : kHomeMany;
     });
     k.ex0 = ex0;
     k.ey0 = ey0;
@@ -657,16 +663,25 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // cell's write position, ending at the start of the next cell; moved
   // back by one cell afterwards.
   for (int i = 0; i < n; ++i) {
-    const std::uint64_t at = home[static_cast<std::size_t>(i)];
+    const std::uint32_t at = home[static_cast<std::size_t>(i)];
     if (at == kHomeNone) continue;
-    const int cx0 = static_cast<int>(at & 0xFFFF), cx1 = static_cast<int>(at >> 16 & 0xFFFF);
-    const int cy0 = static_cast<int>(at >> 32 & 0xFFFF), cy1 = static_cast<int>(at >> 48);
-    for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) {
-        const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
-                              static_cast<std::size_t>(cx);
+    // The first cell, and the columns and rows from it.
+    const std::size_t nx = static_cast<std::size_t>(k.nx);
+    std::size_t first, cols, rows;
+    if (at == kHomeMany) {
+      int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+      cellsOf(BoxOf(doc, slot, i), &cx0, &cx1, &cy0, &cy1);
+      first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
+      cols = static_cast<std::size_t>(cx1 - cx0) + 1;
+      rows = static_cast<std::size_t>(cy1 - cy0) + 1;
+    } else {
+      first = at & 0x3FFFFFu;
+      cols = (at >> 22 & 31u) + 1;
+      rows = (at >> 27) + 1;
+    }
+    for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
+      for (std::size_t c = row; c < row + cols; ++c)
         k.items[static_cast<std::size_t>(k.offsets[c]++)] = i;
-      }
   }
   for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
   k.offsets[0] = 0;
@@ -722,6 +737,8 @@ void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
       if (!kinds[static_cast<std::size_t>(s)]) continue;
       try {
         Build(doc, s);
+        // The build's scratch, freed by now, is not kept for the next kind.
+        cw::ReturnFreeHeapPages();
       } catch (const std::bad_alloc&) {
         // Built again by the first query of the kind.
         m_kinds[static_cast<std::size_t>(s)].dirty = true;
@@ -815,8 +832,10 @@ bool FigSpatialIndex::KindCandidates(CDrawDoc& doc, int slot, const tagBPOINT& p
     // of either is among those looked at.
     // (With room for the rounding of the centres far from the origin.)
     const double m = k.cell * 0.5 * (1 + 1e-6) + 1e-12 * (std::fabs(p.x) + std::fabs(p.y));
-    const int cx0 = CellOf(q.x0 - m, k.x0, k.cell, k.nx), cx1 = CellOf(q.x1 + m, k.x0, k.cell, k.nx);
-    const int cy0 = CellOf(q.y0 - m, k.y0, k.cell, k.ny), cy1 = CellOf(q.y1 + m, k.y0, k.cell, k.ny);
+    const int cx0 = CellOf(q.x0 - m, k.x0, k.cell, k.nx),
+              cx1 = CellOf(q.x1 + m, k.x0, k.cell, k.nx);
+    const int cy0 = CellOf(q.y0 - m, k.y0, k.cell, k.ny),
+              cy1 = CellOf(q.y1 + m, k.y0, k.cell, k.ny);
     if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxQueryCells) return false;
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx) {

@@ -77,6 +77,20 @@ void FillLinesApart(CDrawDoc& d, int n, unsigned seed) {
   }
 }
 
+// n short lines over a square of side 1000, every 50th of them a long
+// level or plumb one across more columns or rows of the grid (a few dozen)
+// than a build records for each record in its scratch.
+void FillLinesWithRails(CDrawDoc& d, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(0, 1000), step(-2, 2), rail(150, 280);
+  for (int i = 0; i < n; ++i) {
+    const double x = pos(rng), y = pos(rng);
+    if (i % 100 == 0) AddLine(d, x, y, x + rail(rng), y);
+    else if (i % 100 == 50) AddLine(d, x, y, x, y + rail(rng));
+    else AddLine(d, x, y, x + step(rng), y + step(rng));
+  }
+}
+
 // The kinds of drawing of the large-store tests.
 struct FigIndexBuildFill {
   const char* name;
@@ -85,6 +99,7 @@ struct FigIndexBuildFill {
 const FigIndexBuildFill kFigIndexBuildFills[] = {
     {"spread", FillLines},
     {"apart", FillLinesApart},
+    {"rails", FillLinesWithRails},
 };
 
 // The distance from p to the segment a-b.
@@ -148,9 +163,9 @@ TEST(FigIndexBuild, BuildPeakStaysNearTheIndexItLeaves) {
   const long peak = StatusKb("VmHWM");
   ASSERT_EQ(index.Builds(FIG_LINE), 1);
   const double grewBytes = static_cast<double>(peak - before) * 1024.0;
-  // The index's arrays, and eight bytes a record for the scratch and the
-  // heap (a box per record would be sixteen).
-  const double allowed = static_cast<double>(index.MemoryBytes()) + 8.0 * kLines;
+  // The index's arrays, and five bytes a record for the scratch (four) and
+  // the heap (a box per record would be sixteen, its cells eight).
+  const double allowed = static_cast<double>(index.MemoryBytes()) + 5.0 * kLines;
   EXPECT_LE(grewBytes, allowed) << "peak growth " << grewBytes / 1e6 << " MB, index "
                                 << index.MemoryBytes() / 1e6 << " MB";
 }
