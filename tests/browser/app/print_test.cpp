@@ -60,9 +60,12 @@ int PdfPages(const QString& pdf) {
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The text of one page, its ligatures ("ﬁ" where the font joins f and i)
+// given back as the letters they join, as a path in a heading may hold them.
 QString PageText(const QString& pdf, int page) {
   const QString n = QString::number(page);
-  return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+  return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})
+      .normalized(QString::NormalizationForm_KC);
 }
 
 // The embedded column ("yes"/"no") of each font pdffonts lists.
