@@ -119,7 +119,7 @@ void NativeRecordIo::Bytes(void* data, std::size_t size) {
 }
 
 void NativeRecordIo::Str(FigString* s, std::size_t maxBytes) {
-  if (m_ar.IsStoring()) cw::ArchiveWriteString(m_ar, *s);
+  if (m_ar.IsStoring()) cw::ArchiveWriteString(m_ar, s->nullable_c_str());
   else *s = cw::ArchiveReadString(m_ar, maxBytes);
 }
 
@@ -272,7 +272,7 @@ void NativeRecordIo::Subfig(tagSUBFIG* rec) {
     m_ar.Write(rec->name, len);
     m_ar.WriteU8(0);
   } else {
-    FigString name = cw::ArchiveReadString(m_ar, NATIVE_SUBFIG_NAME_BYTES);
+    const std::optional<std::string> name = cw::ArchiveReadString(m_ar, NATIVE_SUBFIG_NAME_BYTES);
     std::memset(rec->name, 0, sizeof rec->name);
     if (name) std::memcpy(rec->name, name->data(), name->size());
   }
@@ -320,7 +320,7 @@ void NativeRecordIo::Part(tagFIGPART* rec) {
   F64(&rec->xScale);
   F64(&rec->yScale);
   I32(&rec->reserved);
-  if (rec->sourcePath) rec->name = PartNameFromPath(*rec->sourcePath);
+  if (rec->sourcePath) rec->name = PartNameFromPath(rec->sourcePath.view());
   else rec->name.reset();
 }
 
