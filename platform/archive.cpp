@@ -527,16 +527,23 @@ void ArchiveWriteString(CArchive& ar, const std::optional<std::string>& text) {
   ar.WriteU8(0);
 }
 
-std::optional<std::string> ArchiveReadString(CArchive& ar, std::size_t max_bytes) {
+bool ArchiveReadString(CArchive& ar, std::string* bytes, std::size_t max_bytes) {
+  bytes->clear();
   const std::int32_t n = ar.ReadI32();
   if (n < 0) ar.ThrowError(CArchiveException::badIndex);
-  if (n == 0) return std::nullopt;
+  if (n == 0) return false;
   if (static_cast<std::size_t>(n) > ar.BytesLeft()) ar.ThrowError(CArchiveException::endOfFile);
   if (static_cast<std::size_t>(n) > max_bytes) ar.ThrowError(CArchiveException::badIndex);
-  std::string bytes(static_cast<std::size_t>(n), '\0');
-  ar.Read(bytes.data(), bytes.size());
-  if (bytes.back() != '\0') ar.ThrowError(CArchiveException::badIndex);
-  bytes.resize(std::strlen(bytes.c_str()));
+  bytes->resize(static_cast<std::size_t>(n));
+  ar.Read(bytes->data(), bytes->size());
+  if (bytes->back() != '\0') ar.ThrowError(CArchiveException::badIndex);
+  bytes->resize(std::strlen(bytes->c_str()));
+  return true;
+}
+
+std::optional<std::string> ArchiveReadString(CArchive& ar, std::size_t max_bytes) {
+  std::string bytes;
+  if (!ArchiveReadString(ar, &bytes, max_bytes)) return std::nullopt;
   return bytes;
 }
 

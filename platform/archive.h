@@ -335,5 +335,8 @@ void ArchiveWriteString(CArchive& ar, const char* text);
 // bytes whose last one is not NUL raise badIndex; a count beyond the bytes
 // left raises endOfFile.
 std::optional<std::string> ArchiveReadString(CArchive& ar, std::size_t max_bytes = SIZE_MAX);
+// The same into *bytes, whose capacity is reused from call to call: false
+// (and *bytes empty) for no string.
+bool ArchiveReadString(CArchive& ar, std::string* bytes, std::size_t max_bytes = SIZE_MAX);
 
 }  // namespace cw

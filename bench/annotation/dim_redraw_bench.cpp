@@ -113,13 +113,13 @@ void DumpDimensions(const char* path) {
   for (int i = 0; i < d.m_Dims.Size(); ++i) {
     const tagFIGDIM& r = d.m_Dims[i];
     std::fprintf(f, "D %.6f %.6f %.6f %.6f %s\n", r.endPoint[0].x, r.endPoint[0].y, r.endPoint[1].x,
-                 r.endPoint[1].y, r.value ? r.value->c_str() : "");
+                 r.endPoint[1].y, r.value.c_str());
   }
   for (int i = 0; i < d.m_Leaders.Size(); ++i) {
     const tagFIGLEADER& l = d.m_Leaders[i];
     std::fprintf(f, "L %.6f %.6f %.6f %.6f %.6f %.6f %s\n", l.vertices[0].x, l.vertices[0].y,
                  l.vertices[1].x, l.vertices[1].y, l.vertices[2].x, l.vertices[2].y,
-                 l.text.text ? l.text.text->c_str() : "");
+                 l.text.text.c_str());
   }
   std::fclose(f);
 }

@@ -112,7 +112,7 @@ void DumpTexts(const char* path) {
     const tagTEXTATTR& a = d.m_Texts[i].attr;
     const tagTEXTFORMAT* fmt = d.FindTextFormat(a.format);
     std::fprintf(f, "%.6f %.6f %.6f %d %s\n", a.pos.x, a.pos.y, fmt ? fmt->height : 5.0,
-                 fmt && fmt->direction ? 1 : 0, cw::Cp932ToUtf8(*a.text).c_str());
+                 fmt && fmt->direction ? 1 : 0, cw::Cp932ToUtf8(a.text.view()).c_str());
   }
   std::fclose(f);
 }

@@ -378,7 +378,7 @@ std::size_t FlagHeap(const FigFlags& f) {
   return f.empty() ? 0 : Chunk(sizeof(std::size_t) + f.size());
 }
 std::size_t StrHeap(const FigString& s) {
-  return s && s->capacity() > 15 ? Chunk(s->capacity() + 1) : 0;
+  return s.size() > FigString::kInlineMax ? Chunk(s.size() + 1) : 0;
 }
 
 std::size_t PointHeap(const FigPoints& p) {

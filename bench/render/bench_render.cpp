@@ -100,7 +100,7 @@ void Dump(const tv::CDrawDoc& doc, const char* path) {
   }
   for (int i = 0; i < doc.m_Texts.Count(); ++i) {
     const tagTEXTATTR& a = doc.m_Texts[i].attr;
-    std::fprintf(f, "T %.6f %.6f %.6f %s\n", a.pos.x, a.pos.y, 5.0, a.text->c_str());
+    std::fprintf(f, "T %.6f %.6f %.6f %s\n", a.pos.x, a.pos.y, 5.0, a.text.c_str());
   }
   std::fclose(f);
 }

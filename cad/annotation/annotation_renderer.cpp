@@ -116,17 +116,17 @@ void TextDrawFrameCross(const tagBPOINT* frame, DrawContext* dc) {
 
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
               FigColor colour, DrawContext* dc, bool frameCross, bool erasing) {
-  if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
+  if (!attr || !attr->text || attr->text.empty() || !dc || !dc->output.current) return;
   const TextDisplaySettings ts = TextSettingsOf(doc);
   if (ts.TextDisplayMode == 0) return;
   const bool printing = dc->output.current->Caps().printer;
   // The text as shown: a code's expansion (measured again) or a link's label.
-  std::string shown = *attr->text;
+  std::string shown = attr->text.str();
   bool expanded = false;
   double width = attr->width;
   if (printing || ts.AlwaysExpandEmbedded) {
-    shown = TextShownLine(doc, *attr->text, true, &expanded);
-    if (shown != *attr->text) width = TextMeasureLine(doc, format, shown, false);
+    shown = TextShownLine(doc, attr->text.view(), true, &expanded);
+    if (shown != attr->text.view()) width = TextMeasureLine(doc, format, shown, false);
   }
   const TextLineMetrics base = TextMetricsOf(format, ts);
   if (!(base.lineSize > 0) || !std::isfinite(base.lineSize)) return;
@@ -312,7 +312,7 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
 
 void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& doc,
                     const tagTEXTFORMAT& format, FigColor colour) {
-  if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
+  if (!attr || !attr->text || attr->text.empty() || !dc || !dc->output.current) return;
   const TextDisplaySettings ts = TextSettingsOf(doc);
   const TextLineMetrics m = TextMetricsOf(format, ts);
   if (!(m.lineSize > 0) || !std::isfinite(m.lineSize)) return;
@@ -328,7 +328,7 @@ void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& do
   if (fontPx > 1e5) return;
   if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
   RunWriter w = MakeRunWriter(dc, format, attr->angle, m.vertical);
-  const std::vector<std::string> lines = TextSplitLines(*attr->text);
+  const std::vector<std::string> lines = TextSplitLines(attr->text.view());
   tagBPOINT start = frame[0];
   if (lines.size() > 1)
     start = {frame[3].x - m.lineSize * w.up.x, frame[3].y - m.lineSize * w.up.y};
@@ -360,7 +360,7 @@ void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawD
                            const tagTEXTFORMAT& format, DrawContext* dc) {
   const tagTEXTATTR& attr = text->attr;
   if (!attr.text || attr.lineSpacing >= 0 || text->head.link != 0) return;
-  if (ClassifyHyperlink(nullptr, *attr.text, false) < 0) return;
+  if (ClassifyHyperlink(nullptr, attr.text.view(), false) < 0) return;
   tagBPOINT frame[5];
   TextGetFrameFor(&attr, format, doc, frame);
   // The stored width is the measure of the shown text.
@@ -383,7 +383,7 @@ bool TextLayoutPiecesIn(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTE
   const tagTEXTATTR& attr = text.attr;
   if (!fmt || !attr.text || !out) return false;
   bool expanded = false;
-  const std::string shown = TextShownLine(doc, *attr.text, true, &expanded);
+  const std::string shown = TextShownLine(doc, attr.text.view(), true, &expanded);
   const TextDisplaySettings ts = TextSettingsOf(doc);
   const TextLineMetrics base = TextMetricsOf(*fmt, ts);
   const std::vector<std::string> lines = TextSplitLines(shown);
@@ -538,7 +538,7 @@ void TextDrawPieceStrokes(const TextPiece& piece, FigColor colour, DrawContext* 
   DcSetTextWidthFactor(f.width > 0 ? f.width / f.height : 1.0, dc);
   DcSetTextSlant(dc, f.font.lfItalic ? 15 : 0);
   DcSelectThinPen(dc, colour);
-  DcDrawStrokeText(dc, piece.text.attr.text->c_str(), piece.text.attr.pos.x, piece.text.attr.pos.y);
+  DcDrawStrokeText(dc, piece.text.attr.text.c_str(), piece.text.attr.pos.x, piece.text.attr.pos.y);
 }
 
 void TextDrawAsStrokes(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT& format,

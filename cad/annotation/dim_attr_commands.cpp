@@ -51,12 +51,12 @@ void OpenCore(const tagFIGDIMCORE& c, DimEditData& D) {
     D.kind[i] = c.arrowKind[i];
     D.factor[i] = c.arrowSize[i];
   }
-  if (c.value && !c.value->empty()) {
+  if (c.value && !c.value.empty()) {
     D.hasValuePage = true;
     D.textKind = c.textKind == DIM_TEXT_NONE ? 0 : c.textKind == DIM_TEXT_PREFIX_ONLY ? 2 : 1;
     D.prefix = c.prefix.value_or("");
     D.suffix = c.suffix.value_or("");
-    D.valueText = D.textKind == 2 ? D.prefix : *c.value;
+    D.valueText = D.textKind == 2 ? D.prefix : c.value.str();
     D.flip = false;
   }
   for (int i = 0; i < 2; ++i) {
@@ -79,7 +79,7 @@ void OpenSameFlags(DimEditData& D) {
 // The text of the edited record: strings, shown text and width.
 bool CommitText(CDrawDoc& doc, tagFIGDIMCORE& c, const DimEditData& D,
                 std::vector<std::string>* history, std::vector<std::string>* typed) {
-  if (!(c.value && !c.value->empty())) {
+  if (!(c.value && !c.value.empty())) {
     FigDimClearText(&c);
     return true;
   }
@@ -100,7 +100,7 @@ bool CommitText(CDrawDoc& doc, tagFIGDIMCORE& c, const DimEditData& D,
   c.textKind = static_cast<std::uint8_t>(kind == 0   ? DIM_TEXT_NONE
                                          : kind == 2 ? DIM_TEXT_PREFIX_ONLY
                                                      : DIM_TEXT_COMPOSED);
-  const std::string value = *c.value;
+  const std::string value = c.value.str();
   c.prefix.reset();
   c.suffix.reset();
   if (!FigDimSetStrings(value.c_str(), prefix.c_str(), &c, suffix.c_str())) return false;
@@ -307,7 +307,7 @@ DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEdit
       DimUpdateArrowheadLinear(&d, i, D.kind[i], D.dir[i], D.dir[i] ? D.factor[i] : 0, dims);
       DimSetLineEndFromArrow(&d, i, D.runOn[i]);
     }
-    const bool hadValue = d.value && !d.value->empty();
+    const bool hadValue = d.value && !d.value.empty();
     if (!CommitText(doc, d, D, history, typed)) return DimEditResult::Failed;
     if (hadValue && D.placement >= 0)
       DimSetTextPlacement(&d, D.placement, D.flip, D.offset, D.distance);
@@ -353,7 +353,7 @@ DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEdit
   }
   for (int i = 0; i < 2; ++i)
     if (a.arrowSet[i] == 1) DimExtendArc(&a, i, D.runOn[i]);
-  const bool hadValue = a.value && !a.value->empty();
+  const bool hadValue = a.value && !a.value.empty();
   if (!CommitText(doc, a, D, history, typed)) return DimEditResult::Failed;
   if (hadValue && D.placement >= 0)
     DimSetAngularTextPlacement(&a, D.placement, D.flip, D.offset, D.distance);

@@ -293,7 +293,7 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     if (progressive && s.Make && command != 0) {
       if (group == 0) group = doc.NewGroupStep();
       d.head.link = group;
-      DimEmitText(env, d.text, *d.text.text, group, &d.head);
+      DimEmitText(env, d.text, d.text.text.str(), group, &d.head);
       FigDimClearText(&d);
     }
   }
@@ -465,8 +465,8 @@ int DimEmitArrowheads(DimBuildEnv& env, const tagFIGDIMCORE& dim, int group) {
 
 int DimEmitArrowheadsAndText(DimBuildEnv& env, const tagFIGDIMCORE& dim, int group) {
   if (!DimEmitArrowheads(env, dim, group)) return 0;
-  if (dim.textKind != DIM_TEXT_NONE && dim.text.text && !dim.text.text->empty())
-    if (DimEmitText(env, dim.text, *dim.text.text, group, nullptr) < 0) return 0;
+  if (dim.textKind != DIM_TEXT_NONE && dim.text.text && !dim.text.text.empty())
+    if (DimEmitText(env, dim.text, dim.text.text.str(), group, nullptr) < 0) return 0;
   return 1;
 }
 
@@ -504,8 +504,8 @@ int DimEmitLeaderParts(DimBuildEnv& env, const tagFIGLEADER& leader, int group) 
                          leader.arrowOutline, leader.outlineCount, leader.arrowCircles, group,
                          nullptr) < 0)
       return 0;
-  if (leader.hasText && leader.text.text && !leader.text.text->empty())
-    if (DimEmitText(env, leader.text, *leader.text.text, group, nullptr) < 0) return 0;
+  if (leader.hasText && leader.text.text && !leader.text.text.empty())
+    if (DimEmitText(env, leader.text, leader.text.text.str(), group, nullptr) < 0) return 0;
   return 1;
 }
 
@@ -617,8 +617,8 @@ int AngDimCommit(DimBuildEnv& env, tagFIGANGDIM* rec, int plain) {
     int group = link;
     if (!plain) {
       group = doc.NewGroupStep();
-      if (rec->text.text && !rec->text.text->empty())
-        DimEmitText(env, rec->text, *rec->text.text, group, &rec->head);
+      if (rec->text.text && !rec->text.text.empty())
+        DimEmitText(env, rec->text, rec->text.text.str(), group, &rec->head);
       FigDimClearText(rec);
       rec->textKind = DIM_TEXT_NONE;
       Status(env, kStrArcLengthNote, 0);

@@ -181,7 +181,7 @@ class ExplodeRun {
 
   // The shown text as a separate text of the group.
   bool Text(const tagTEXTATTR& attr, const tagFIGHEAD& head) {
-    const std::string s = attr.text ? *attr.text : std::string();
+    const std::string s = attr.text.str();
     if (m_kindAttrs) {
       // The current colour, then the value row.
       m_env.rowAttributes = [this, head](DimRow row, tagFIGHEAD* out) {

@@ -119,7 +119,7 @@ void DimPreviewAddAngDim(DimPreview* pv, const tagFIGANGDIM& d) {
 }
 
 void DimPreviewAddValueFrame(DimPreview* pv, const tagFIGDIMCORE& d, const CDrawDoc& doc) {
-  if (d.textKind == DIM_TEXT_NONE || !d.text.text || d.text.text->empty()) return;
+  if (d.textKind == DIM_TEXT_NONE || !d.text.text || d.text.text.empty()) return;
   tagBPOINT f[5];
   TextGetFrame(&d.text, f, doc);
   if (GeoDistance(&f[0], &f[2]) < kShort) return;

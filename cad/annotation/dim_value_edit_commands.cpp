@@ -244,8 +244,8 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
     if (!moved) return false;
     DimUpdateLinearArrowheads(&rec, m_engine.Settings().dim);
     FigDimSetStrings(DimFormatLinearValue(&rec, d, m_engine.Settings().dim).c_str(),
-                     rec.prefix ? rec.prefix->c_str() : nullptr, &rec,
-                     rec.suffix ? rec.suffix->c_str() : nullptr);
+                     rec.prefix ? rec.prefix.c_str() : nullptr, &rec,
+                     rec.suffix ? rec.suffix.c_str() : nullptr);
     DimRebuildValueText(&rec, d);
     DimSetTextPlacement(&rec, kDimPlaceCentre, false, 0, distance);
     const int k = d.AppendDim(&rec, true);
@@ -303,7 +303,7 @@ void DimValueEditCommands::StepChangeDimensionValue(int event) {
         lists.dims.Pick(i);
       } else {
         const tagFIGTEXT& t = d.m_Texts.At(i);
-        if (!IsPlainNumber(t.attr.text ? *t.attr.text : std::string())) return;
+        if (!IsPlainNumber(t.attr.text.str())) return;
         lists.AddPickedText(i);
       }
       m_pickKind = kind;

@@ -759,7 +759,7 @@ int TextEditCommands::ReplaceEmbeddedTexts() {
   for (int i = d.m_Texts.Count() - 1; i >= 0; --i) {
     const tagFIGTEXT& t = d.m_Texts.At(i);
     if (t.head.state < 0 || !t.attr.text) continue;
-    const std::string s = *t.attr.text;
+    const std::string s = t.attr.text.str();
     if (!IsEmbeddedTextCandidate(s)) continue;
     const std::string e = Expand(s);
     if (e == s) continue;

@@ -321,7 +321,7 @@ void TextRecomputeWidth(const tagTEXTFORMAT* format, const CDrawDoc& doc, tagTEX
   }
   const bool expand = TextSettingsOf(doc).AlwaysExpandEmbedded != 0;
   double widest = 0;
-  for (const std::string& line : TextSplitLines(*attr->text))
+  for (const std::string& line : TextSplitLines(attr->text.view()))
     widest = std::max(widest, TextMeasureLine(doc, *f, line, expand));
   attr->width = widest;
 }
@@ -376,7 +376,7 @@ void TextMeasureBlockAt(std::string_view text, const CDrawDoc& doc, int format, 
 
 void TextGetBlockSize(const CDrawDoc& doc, const tagTEXTATTR* attr, double* width, double* height) {
   const tagTEXTFORMAT* f = doc.FindTextFormat(attr->format);
-  const int n = attr->text ? CountLines(*attr->text) : 1;
+  const int n = attr->text ? CountLines(attr->text.view()) : 1;
   const double lineSize = f ? TextMetricsOf(*f).lineSize : 0;
   if (width) *width = attr->width;
   if (height) *height = n * lineSize + (n - 1) * attr->lineSpacing;
@@ -412,8 +412,8 @@ void TextGetFrame(const tagTEXTATTR* attr, tagBPOINT out[5], const CDrawDoc& doc
 void TextGetFrameFor(const tagTEXTATTR* attr, const tagTEXTFORMAT& format, const CDrawDoc& doc,
                      tagBPOINT out[5]) {
   double w = 0, h = 0;
-  TextMeasureBlock(attr->text ? std::string_view(*attr->text) : std::string_view(), doc, format, &w,
-                   &h, attr->lineSpacing);
+  TextMeasureBlock(attr->text ? attr->text.view() : std::string_view(), doc, format, &w, &h,
+                   attr->lineSpacing);
   TextBuildFrame(attr->angle, w, h, attr->hAlign, attr->pos, attr->vAlign, out);
 }
 

@@ -478,7 +478,7 @@ void TextPlaceCommands::StepAreaCalculation(int event) {
         if (it.kind < 0 || it.index < 0 || it.index >= d.m_Texts.Count()) continue;
         lists.AddPreviousFigure(FIG_TEXT, it.index);
         const FigString& str = d.m_Texts[it.index].attr.text;
-        texts.push_back(str ? *str : std::string());
+        texts.push_back(str.str());
       }
       const bool separators = m_hooks.dimensionThousands && m_hooks.dimensionThousands();
       TextSetPending(Pending(), TextSumOfNumbers(texts, separators));

@@ -172,7 +172,7 @@ class ReplaceRun {
   }
   std::string_view StringOf(int i) const {
     const FigString& s = m_doc.m_Texts[At(i)].attr.text;
-    return s ? std::string_view(*s) : std::string_view();
+    return s ? s.view() : std::string_view();
   }
 
   void BuildIndex() {

@@ -611,7 +611,7 @@ void ContextCommands::OnCopyText() {
   int kind = 0, index = -1;
   if (!m_hooks.copyToClipboard || !Picked(&kind, &index, false) || kind != FIG_TEXT) return;
   const FigString& s = Doc().m_Texts[index].attr.text;
-  const std::string line = FirstTextLine(s ? *s : std::string());
+  const std::string line = FirstTextLine(s.str());
   if (line.empty()) return;
   if (m_hooks.addTypedString) m_hooks.addTypedString(line);
   m_hooks.copyToClipboard(line);
@@ -656,13 +656,13 @@ void ContextCommands::OnLink(int command) {
     if (link == 0) return;
     const tagFIGGROUP* g = d.GetGroupOrPart(link);
     if (!g || !g->linkText) return;
-    text = *g->linkText;
+    text = g->linkText.view();
   } else {
     which = command - kCmdTextLinkFirst;
     if (kind != FIG_TEXT) return;
     const FigString& s = d.m_Texts[index].attr.text;
     if (!s) return;
-    text = *s;
+    text = s.view();
   }
   LinkRequest link;
   if (which == 0) link = ClassifyLinkTarget(SplitLinkText(text));

@@ -47,11 +47,11 @@ bool CountItem(CDrawDoc& doc, const tagFIGGROUP& g, Tally& t) {
   return live;
 }
 
-bool HasLink(const tagFIGGROUP& g) { return g.linkText && !g.linkText->empty(); }
+bool HasLink(const tagFIGGROUP& g) { return g.linkText && !g.linkText.empty(); }
 
 bool IsLinkText(const tagFIGTEXT& t) {
   return t.head.state >= 0 && t.head.link == 0 && t.attr.lineSpacing < 0 && t.attr.text &&
-         ClassifyHyperlink(nullptr, *t.attr.text, false) >= 0;
+         ClassifyHyperlink(nullptr, t.attr.text.view(), false) >= 0;
 }
 
 std::string Format(std::string_view pattern, const std::string& a, const std::string& b,
@@ -265,11 +265,11 @@ void HyperlinkCommands::TrackHyperlink(const tagBPOINT& cursor) {
     const int link = d.GetFigLink(index, kind);
     const tagFIGGROUP* g = link != 0 ? d.GetGroupOrPart(link) : nullptr;
     if (g && HasLink(*g)) {
-      m_linkKind = ClassifyHyperlink(&m_linkTarget, *g->linkText, true);
+      m_linkKind = ClassifyHyperlink(&m_linkTarget, g->linkText.view(), true);
     } else if (kind == FIG_TEXT) {
       const tagFIGTEXT& t = d.m_Texts[index];
       if (t.attr.lineSpacing < 0 && t.attr.text)
-        m_linkKind = ClassifyHyperlink(&m_linkTarget, *t.attr.text, false);
+        m_linkKind = ClassifyHyperlink(&m_linkTarget, t.attr.text.view(), false);
     }
   }
   if (m_linkKind >= 0) {

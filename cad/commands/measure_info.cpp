@@ -406,9 +406,10 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
     if (const tagFIGGROUP* g = doc.GetGroupOrPart(head->link); g && g->state >= 0) {
       const bool part = head->link < 0;
       std::string t = part ? U("部品=") + g->name.value_or(std::string())
-                           : U("グループ") + (g->name && !g->name->empty() ? "=" + *g->name : std::string());
+                           : U("グループ") + (g->name && !g->name.empty() ? "=" + g->name.str()
+                                                                          : std::string());
       t += kCrLf + U("リンク") + "=" +
-           (g->linkText && !g->linkText->empty() ? *g->linkText : U("なし"));
+           (g->linkText && !g->linkText.empty() ? g->linkText.str() : U("なし"));
       double sums[4] = {0, 0, 0, 0};
       for (std::size_t i = 0; i < g->memberKinds.size() && i < g->memberIndexes.size(); ++i) {
         double len = 0;

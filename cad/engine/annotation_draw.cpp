@@ -28,7 +28,7 @@ constexpr double kRad = 1.0 / GEO_DEG_PER_RAD;
 constexpr double kExactLineNumbers = 1e15;
 
 // The lines of a CP932 text separated by CR LF (a lone CR also ends a line).
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::string cur;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -187,7 +187,7 @@ void SetAnnotationDraw(AnnotationDraw* draw) { g_pAnnotationDraw = draw; }
 
 void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format, FigColor colour,
                               DrawContext* dc) {
-  if (!format || !attr->text || attr->text->empty() || !dc->output.current) return;
+  if (!format || !attr->text || attr->text.empty() || !dc->output.current) return;
   const double h = format->height;
   if (!(h > 0) || !std::isfinite(h)) return;
   // A vertical format stacks its characters along the base line, each one
@@ -195,7 +195,7 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
   // lines follow one another across like those of a horizontal text.
   const bool vertical = format->direction != TEXTFORMAT_HORIZONTAL;
   const double across = vertical && format->width > 0 ? format->width : h;
-  const std::vector<std::string> lines = SplitLines(*attr->text);
+  const std::vector<std::string> lines = SplitLines(attr->text.view());
   const int n = static_cast<int>(lines.size());
   const double pitch = attr->lineSpacing > 0 ? attr->lineSpacing : across;
   const double height = across + (n - 1) * pitch;
@@ -274,12 +274,12 @@ void AnnotationDraw::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* te
   // frame (that of its label for an anchor text).
   const tagTEXTATTR& attr = text->attr;
   if (!format || !attr.text || attr.lineSpacing >= 0) return;
-  if (ClassifyHyperlink(nullptr, *attr.text, false) < 0) return;
+  if (ClassifyHyperlink(nullptr, attr.text.view(), false) < 0) return;
   const double h = format->height;
   if (!(h > 0) || !std::isfinite(h)) return;
   std::string_view label;
-  const bool anchor = SplitLinkText(*attr.text, &label, nullptr);
-  const std::string shown = anchor ? std::string(label) : *attr.text;
+  const bool anchor = SplitLinkText(attr.text.view(), &label, nullptr);
+  const std::string shown = anchor ? std::string(label) : attr.text.str();
   const bool vertical = format->direction != TEXTFORMAT_HORIZONTAL;
   const double across = vertical && format->width > 0 ? format->width : h;
   int nh = 0, nf = 0;

@@ -37,7 +37,7 @@ FigColor EntityDrawer::GetLinkColour(int link, bool editable) const {
     g = m_doc.m_Groups.Find(link - 1);
   }
   const DisplayState& d = *m_display;
-  if (g && g->linkText && !g->linkText->empty()) return d.crSelected;
+  if (g && g->linkText && !g->linkText.empty()) return d.crSelected;
   if (displayLayerFlag && !editable) return d.crDisplayLayer;
   return d.crNoLink;
 }
@@ -74,9 +74,9 @@ void EntityDrawer::DrawText(const tagFIGTEXT& text, FigColor colour, DrawContext
   // measured anew.
   tagTEXTATTR shown;
   const tagTEXTATTR* attr = &text.attr;
-  if (text.attr.text && IsEmbeddedTextCandidate(*text.attr.text)) {
-    std::string value = ExpandTextForExport(m_doc, nullptr, *text.attr.text, dc);
-    if (value != *text.attr.text) {
+  if (text.attr.text && IsEmbeddedTextCandidate(text.attr.text.view())) {
+    std::string value = ExpandTextForExport(m_doc, nullptr, text.attr.text.view(), dc);
+    if (value != text.attr.text.view()) {
       shown = text.attr;
       shown.text = std::move(value);
       shown.width = 0;

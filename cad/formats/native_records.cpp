@@ -119,8 +119,13 @@ void NativeRecordIo::Bytes(void* data, std::size_t size) {
 }
 
 void NativeRecordIo::Str(FigString* s, std::size_t maxBytes) {
-  if (m_ar.IsStoring()) cw::ArchiveWriteString(m_ar, *s);
-  else *s = cw::ArchiveReadString(m_ar, maxBytes);
+  if (m_ar.IsStoring()) {
+    cw::ArchiveWriteString(m_ar, s->nullable_c_str());
+    return;
+  }
+  if (cw::ArchiveReadString(m_ar, &m_scratch, maxBytes))
+    s->assign(m_scratch.data(), m_scratch.size());
+  else s->reset();
 }
 
 void NativeRecordIo::PointXY(tagBPOINT* p) {
@@ -272,9 +277,9 @@ void NativeRecordIo::Subfig(tagSUBFIG* rec) {
     m_ar.Write(rec->name, len);
     m_ar.WriteU8(0);
   } else {
-    FigString name = cw::ArchiveReadString(m_ar, NATIVE_SUBFIG_NAME_BYTES);
+    cw::ArchiveReadString(m_ar, &m_scratch, NATIVE_SUBFIG_NAME_BYTES);
     std::memset(rec->name, 0, sizeof rec->name);
-    if (name) std::memcpy(rec->name, name->data(), name->size());
+    std::memcpy(rec->name, m_scratch.data(), m_scratch.size());
   }
   U8(&rec->coordMode);
   I32(&rec->layer);
@@ -320,7 +325,7 @@ void NativeRecordIo::Part(tagFIGPART* rec) {
   F64(&rec->xScale);
   F64(&rec->yScale);
   I32(&rec->reserved);
-  if (rec->sourcePath) rec->name = PartNameFromPath(*rec->sourcePath);
+  if (rec->sourcePath) rec->name = PartNameFromPath(rec->sourcePath.view());
   else rec->name.reset();
 }
 

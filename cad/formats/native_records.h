@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cad/model/dim_records.h"
@@ -110,6 +111,7 @@ class NativeRecordIo {
   cw::CArchive& m_ar;
   CDrawDoc& m_doc;
   int m_minor;
+  std::string m_scratch;  // the bytes of the string being read; kept for its capacity
 };
 
 }  // namespace tv

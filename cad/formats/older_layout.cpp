@@ -223,7 +223,7 @@ class OlderWriter {
       WritePoint(m_ar, t.attr.pos);
       m_ar.WriteDouble(t.attr.angle);
       m_ar.WriteDouble(t.attr.lineSpacing);
-      cw::ArchiveWriteString(m_ar, t.attr.text);
+      cw::ArchiveWriteString(m_ar, t.attr.text.nullable_c_str());
     });
   }
 
@@ -448,7 +448,7 @@ void Store(CDrawDoc& doc, cw::CArchive& ar, DocNativeState& st, NativeAppState& 
     if (p.state >= 0) ++parts;
   ar.WriteI32(parts);
   for (const tagFIGPART& p : doc.m_Parts)
-    if (p.state >= 0) cw::ArchiveWriteString(ar, p.sourcePath);
+    if (p.state >= 0) cw::ArchiveWriteString(ar, p.sourcePath.nullable_c_str());
   std::int32_t groups = 0;
   for (const tagFIGGROUP& g : doc.m_Groups)
     if (g.state >= 0) ++groups;
@@ -506,7 +506,7 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, DocNativeState& st, NativeAppState& a
   r.Table(doc.m_Parts, 4, [&](tagFIGPART& p) {
     FigInitPart(&p);
     p.sourcePath = cw::ArchiveReadString(ar);
-    if (p.sourcePath) p.name = NameFromPath(*p.sourcePath);
+    if (p.sourcePath) p.name = NameFromPath(p.sourcePath.view());
   });
   r.m_nParts = doc.m_Parts.Size();
   // Groups are only counted: as many unnamed, empty groups (never more than

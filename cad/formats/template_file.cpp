@@ -337,7 +337,7 @@ std::string FormatTemplate(CDrawDoc& doc, const TemplateProgram& program) {
   o.Raw(kSections[kLayerLong]);
   for (int l = 0; l < DOC_LAYERS; ++l) {
     const CDraftLayer& la = doc.m_Layers[l];
-    const std::string longName = la.longName ? *la.longName : std::string();
+    const std::string longName = la.longName.str();
     if (longName.empty()) continue;
     o.Line("%02X", static_cast<unsigned>(l));
     o.Raw(longName);

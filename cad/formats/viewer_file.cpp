@@ -189,7 +189,7 @@ bool PrepareViewerPrimitives(CDrawDoc& doc, EntityCheckpoint& cp, const ViewerPr
     const bool ok = program.splitText ? program.splitText(doc, t, &pieces) : PiecesByLines(doc, t, &pieces);
     if (!ok) continue;
     for (const ViewerTextPiece& p : pieces) {
-      if (!p.text.attr.text || p.text.attr.text->empty()) continue;
+      if (!p.text.attr.text || p.text.attr.text.empty()) continue;
       ViewerPrims::Piece v;
       v.layer = t.head.layer;
       v.color = p.text.head.color;
@@ -198,7 +198,7 @@ bool PrepareViewerPrimitives(CDrawDoc& doc, EntityCheckpoint& cp, const ViewerPr
       v.length = std::isfinite(p.text.attr.width) && p.text.attr.width > 0 ? p.text.attr.width : 0;
       v.angle = GeoNormalizeAngle(std::isfinite(p.text.attr.angle) ? p.text.attr.angle : 0);
       v.height = p.format.height;
-      v.text = *p.text.attr.text;
+      v.text = p.text.attr.text.view();
       out->pieces.push_back(std::move(v));
     }
   }

@@ -228,8 +228,8 @@ int AttributeEngine::GroupForPart(int link, bool* newStep) {
   int& mark = m_partGroups[static_cast<std::size_t>(part)];
   if (mark >= 0) return mark;
   const tagFIGPART& p = m_doc.m_Parts[part];
-  const int g = m_doc.NewNamedGroup(p.name ? p.name->c_str() : nullptr,
-                                    p.linkText ? p.linkText->c_str() : nullptr);
+  const int g = m_doc.NewNamedGroup(p.name ? p.name.c_str() : nullptr,
+                                    p.linkText ? p.linkText.c_str() : nullptr);
   if (g <= 0) return 0;
   m_doc.AddUndoRecord(FIG_GROUP, g, UNDO_ADDED);
   if (newStep) *newStep = false;
@@ -658,7 +658,7 @@ bool AttributeEngine::NameMarkedGroups(IAttrPicks& picks) {
   if (groups.empty() || !runGroupNameDialog) return false;
   std::string name;
   if (groups.size() == 1) {
-    if (const FigString& s = m_doc.GetGroupByNumber(groups.front())->name) name = *s;
+    if (const FigString& s = m_doc.GetGroupByNumber(groups.front())->name) name = s.view();
   }
   if (!runGroupNameDialog(name, static_cast<int>(groups.size()))) return false;
   for (int g : groups) {

@@ -82,8 +82,8 @@ std::string LayerNameFileText(const CDrawDoc& doc) {
   }
   for (int n = 0; n < DOC_LAYERS; ++n) {
     const FigString& full = doc.m_Layers[n].longName;
-    if (full && !full->empty())
-      AppendLine(out, 3, n, cw::MbTruncate(*full, kLayerNameFileLongMax));
+    if (full && !full.empty())
+      AppendLine(out, 3, n, cw::MbTruncate(full.view(), kLayerNameFileLongMax));
   }
   return out;
 }

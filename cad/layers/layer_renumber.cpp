@@ -204,9 +204,9 @@ bool ArrangeLayersByStandardNames(CDrawDoc& doc, std::string* log) {
   for (int k = 0; k < n; ++k) {
     const CDraftLayer& layer = doc.m_Layers[k];
     Names& nm = names[static_cast<std::size_t>(k)];
-    nm.hadFull = layer.longName.has_value() && !layer.longName->empty();
+    nm.hadFull = layer.longName.has_value() && !layer.longName.empty();
     nm.shortName = ShortName(layer);
-    nm.fullName = nm.hadFull ? *layer.longName : nm.shortName;
+    nm.fullName = nm.hadFull ? layer.longName.str() : nm.shortName;
     if (!nm.hadFull) nm.shortName.clear();
     nm.hasDetail = nm.fullName.size() > kPrefixLength + 1 && nm.fullName[kPrefixLength] == '-';
     if (nm.hasDetail)
@@ -360,7 +360,11 @@ void ReplaceResponsibleBody(CDrawDoc& doc, char letter) {
   for (tagLAYERGROUP& g : doc.m_LayerGroups) fix(g.name, strnlen(g.name, LAYERGROUP_NAME_MAX));
   for (CDraftLayer& layer : doc.m_Layers) {
     fix(layer.name, strnlen(layer.name, LAYER_NAME_SIZE));
-    if (layer.longName) fix(layer.longName->data(), layer.longName->size());
+    if (layer.longName) {
+      std::string name = layer.longName.str();
+      fix(name.data(), name.size());
+      layer.longName = name;
+    }
   }
   doc.SetModifiedFlag();
 }

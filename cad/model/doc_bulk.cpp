@@ -241,8 +241,8 @@ int CDrawDoc::NewLinkLike(int link) {
     if (link > m_Groups.Count()) return 0;
     // A copy of the source: the new group is appended to the same store.
     tagFIGGROUP src = m_Groups[link - 1];
-    return NewNamedGroup(src.name ? src.name->c_str() : nullptr,
-                         src.linkText ? src.linkText->c_str() : nullptr);
+    return NewNamedGroup(src.name ? src.name.c_str() : nullptr,
+                         src.linkText ? src.linkText.c_str() : nullptr);
   }
   if (link == 0 || link == INT32_MIN || -link > m_Parts.Count()) return 0;
   tagFIGPART src = m_Parts[-link - 1];

@@ -19,7 +19,7 @@ const tagTEXTFORMAT* FormatOf(const CDrawDoc& doc, const tagTEXTATTR* attr,
 // Number of lines of a CR LF separated text.
 int LineCount(const FigString& text) {
   if (!text) return 1;
-  return 1 + static_cast<int>(std::count(text->begin(), text->end(), '\r'));
+  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\r'));
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void ITextMetrics::RecomputeWidth(const CDrawDoc& doc, tagTEXTATTR* attr,
     return;
   }
   double widest = 0;
-  const char* p = attr->text->c_str();
+  const char* p = attr->text.c_str();
   for (;;) {
     int nh = 0, nf = 0;
     const char* stop = StrCountHalfFullWidth(p, &nh, &nf);

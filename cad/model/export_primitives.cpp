@@ -327,7 +327,7 @@ bool DecomposeForOlderFormat(EntityCheckpoint& cp, const ExportHooks& hooks) {
 std::vector<TextLineBase> TextLineBases(const CDrawDoc& doc, const tagFIGTEXT& text, double h) {
   std::vector<TextLineBase> lines(1);
   if (text.attr.text) {
-    const std::string& s = *text.attr.text;
+    const std::string_view s = text.attr.text.view();
     for (std::size_t i = 0; i < s.size(); ++i) {
       if (s[i] == '\r' || s[i] == '\n') {
         if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;

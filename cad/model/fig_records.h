@@ -6,10 +6,10 @@
 //
 // The records keep their fields in the order and with the types of their
 // file images; owned arrays and strings are held by value (std::vector,
-// std::optional<std::string>), so copying a record copies what it owns and
-// nothing is ever freed twice.  A heap string slot that may be null is an
-// std::optional<std::string>: std::nullopt is the null pointer, an engaged
-// empty string is the empty text.  Texts are CP932 byte strings.
+// FigString), so copying a record copies what it owns and nothing is ever
+// freed twice.  A heap string slot that may be null is a FigString
+// (fig_string.h): its null state is the null pointer, an empty string is
+// the empty text.  Texts are CP932 byte strings.
 //
 // Count fields are kept next to their arrays as the records carry them.
 // Records read from files may hold counts that disagree with their arrays;
@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "cad/model/fig_string.h"
 #include "common/geometry/geo.h"
 
 // ---- Entity kind bits ---------------------------------------------------------
@@ -58,9 +59,6 @@ inline constexpr std::int32_t FIG_ALL_KINDS = FIG_LINE | FIG_POLYLINE | FIG_CIRC
                                               FIG_POINT | FIG_TEXT | FIG_DIM | FIG_ANGDIM |
                                               FIG_LEADER | FIG_BALLOON | FIG_HATCH | FIG_CURVE;
 static_assert(FIG_ALL_KINDS == 258300);
-
-// A stored string slot: nullopt is "no string" (a null pointer in the file).
-using FigString = std::optional<std::string>;
 
 // An owned byte array in the room of one pointer, for per-point flags that
 // records almost never carry (a stretch keeps its own): no block while

@@ -90,7 +90,7 @@ const LayerNameAttr* LayerNameAttrList::FindForLayer(const CDrawDoc& doc, int la
   const CDraftLayer& l = doc.m_Layers[layer];
   const std::string shortName(l.name, strnlen(l.name, LAYER_NAME_MAX));
   int i = shortName.empty() ? -1 : Match(shortName);
-  if (i < 0 && l.longName && !l.longName->empty()) i = Match(*l.longName);
+  if (i < 0 && l.longName && !l.longName.empty()) i = Match(l.longName.str());
   return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)];
 }
 

@@ -28,13 +28,13 @@ void CDraftLayer::SetName(const char* text, bool bKeepLong) {
 }
 
 void CDraftLayer::SetLongName(const char* text) {
-  if (longName && text && *longName == text) return;
+  if (longName && text && longName.view() == text) return;
   if (text && *text) longName = DupString(text);
   else longName.reset();
 }
 
 std::string CDraftLayer::GetName() const {
-  if (longName) return *longName;
+  if (longName) return longName.str();
   return std::string(name, strnlen(name, sizeof name));
 }
 
@@ -43,7 +43,7 @@ bool CDraftLayer::IsModifiable() const { return mayUpdate && !locked; }
 void CDraftLayer::CopyNameTo(CDraftLayer* dst) const {
   if (dst == this) return;
   std::memcpy(dst->name, name, sizeof name);
-  dst->SetLongName(longName ? longName->c_str() : nullptr);
+  dst->SetLongName(longName ? longName.c_str() : nullptr);
 }
 
 void CDraftLayer::ClearName() {

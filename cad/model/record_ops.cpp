@@ -518,18 +518,18 @@ int FigDimSetStrings(const char* value, const char* prefix, tagFIGDIMCORE* dim,
 }
 
 int FigDimCopyStrings(tagFIGDIMCORE* dim) {
-  return FigDimSetStrings(dim->value ? dim->value->c_str() : nullptr,
-                          dim->prefix ? dim->prefix->c_str() : nullptr, dim,
-                          dim->suffix ? dim->suffix->c_str() : nullptr);
+  return FigDimSetStrings(dim->value ? dim->value.c_str() : nullptr,
+                          dim->prefix ? dim->prefix.c_str() : nullptr, dim,
+                          dim->suffix ? dim->suffix.c_str() : nullptr);
 }
 
 int FigDimBuildText(tagFIGDIMCORE* dim) {
   try {
     std::string s;
-    if (dim->prefix) s = *dim->prefix;
+    if (dim->prefix) s = dim->prefix.view();
     if (dim->textKind != DIM_TEXT_PREFIX_ONLY) {
-      if (dim->value) s += *dim->value;
-      if (dim->suffix) s += *dim->suffix;
+      if (dim->value) s += dim->value.view();
+      if (dim->suffix) s += dim->suffix.view();
     }
     dim->text.text = std::move(s);
     return 1;

@@ -376,8 +376,8 @@ void Writer::Sections(std::string& s) {
       int count = 0;
       for (std::size_t i = 0; i < gs.size(); ++i) {
         const FigString& v = gs[i]->*field;
-        if (!v || v->empty()) continue;
-        lines += "\t" + std::to_string(i) + " " + figtext::OneLine(*v) + "\n";
+        if (!v || v.empty()) continue;
+        lines += "\t" + std::to_string(i) + " " + figtext::OneLine(v.str()) + "\n";
         ++count;
       }
       s += key;
@@ -393,13 +393,13 @@ void Writer::Sections(std::string& s) {
     s += "part_name:\n";
     for (std::size_t i = 0; i < ps.size(); ++i) {
       const FigString& path = ps[i]->sourcePath ? ps[i]->sourcePath : ps[i]->name;
-      s += "\t" + std::to_string(i) + " " + figtext::OneLine(path ? *path : std::string()) + "\n";
+      s += "\t" + std::to_string(i) + " " + figtext::OneLine(path.str()) + "\n";
     }
     std::string lines;
     int count = 0;
     for (std::size_t i = 0; i < ps.size(); ++i) {
-      if (!ps[i]->linkText || ps[i]->linkText->empty()) continue;
-      lines += "\t" + std::to_string(i) + " " + figtext::OneLine(*ps[i]->linkText) + "\n";
+      if (!ps[i]->linkText || ps[i]->linkText.empty()) continue;
+      lines += "\t" + std::to_string(i) + " " + figtext::OneLine(ps[i]->linkText.str()) + "\n";
       ++count;
     }
     s += "part_link:\n\t" + std::to_string(count) + "\n" + lines;
@@ -445,7 +445,7 @@ void Writer::ExtColors(std::string& s) {
 }
 
 void Writer::TextBody(std::string& s, const tagTEXTATTR& attr) {
-  const std::string text = attr.text ? *attr.text : std::string();
+  const std::string text = attr.text.str();
   if (attr.lineSpacing < 0) {
     s += "\t" + figtext::OneLine(text) + "\n";
     return;
@@ -498,8 +498,8 @@ void Writer::DimParts(std::string& s, const tagFIGDIMCORE& d, int kind, const ta
       }
     }
   }
-  const std::string shown = d.text.text ? *d.text.text : std::string();
-  const std::string value = d.value ? *d.value : std::string();
+  const std::string shown = d.text.text.str();
+  const std::string value = d.value.str();
   const bool two = shown != value;
   const tagBPOINT q = P(pos);
   ExtendText(d.text, q, Dir(d.text.angle));
@@ -521,7 +521,7 @@ void Writer::LeaderParts(std::string& s, const tagFIGLEADER& l) {
     s += "\t" + std::to_string(l.hasText) + " " + PartFormatPoint(q.x, q.y) + " " +
          PartFormatAngle(Dir(l.text.angle)) + " " + std::to_string(FormatNumber(l.text.format)) +
          " " + TextHAlignLetter(l.text.hAlign) + " " + TextVAlignLetter(l.text.vAlign) + "\n";
-    s += "\t" + figtext::OneLine(l.text.text ? *l.text.text : std::string()) + "\n";
+    s += "\t" + figtext::OneLine(l.text.text.str()) + "\n";
   } else {
     s += "\t0\n";
   }

@@ -187,7 +187,7 @@ class PreviewCollector : public FigureTextSink {
     x.height = f.height;
     x.hAlign = t.attr.hAlign;
     x.vAlign = t.attr.vAlign;
-    x.text = t.attr.text->c_str();
+    x.text = t.attr.text.c_str();
     m_out.texts.push_back(std::move(x));
   }
   void Dim(const tagFIGDIM& d, const tagTEXTFORMAT& f) override {
@@ -265,7 +265,7 @@ class PreviewCollector : public FigureTextSink {
     }
   }
   void AddText(int color, const tagTEXTATTR& a, const tagTEXTFORMAT& f) {
-    if (!a.text || a.text->empty()) return;
+    if (!a.text || a.text.empty()) return;
     PartPreviewText x;
     x.color = color;
     x.pos = a.pos;
@@ -273,7 +273,7 @@ class PreviewCollector : public FigureTextSink {
     x.height = f.height;
     x.hAlign = a.hAlign;
     x.vAlign = a.vAlign;
-    x.text = a.text->c_str();
+    x.text = a.text.c_str();
     m_out.texts.push_back(std::move(x));
   }
   void Add(int color, std::vector<tagBPOINT> pts) {

@@ -345,7 +345,7 @@ bool PartSaveCommands::SaveAtBase(const tagBPOINT& base) {
   }
 
   const tagFIGGROUP* group = d.m_Groups.Find(m_groupLink - 1);
-  const std::string linkText = group && group->linkText ? group->linkText->c_str() : "";
+  const std::string linkText = group && group->linkText ? group->linkText.c_str() : "";
   const FigureSelection sel = FigureSelectionFromPicks(m_sel.lists);
   FigureWriteOptions o;
   o.sectionFlag = FIGTEXT_SECTION_PART;

@@ -66,7 +66,7 @@ std::string TrimBoth(std::string_view s) {
 }
 
 std::string_view TextOf(const tagFIGTEXT& t) {
-  return t.attr.text ? std::string_view(*t.attr.text) : std::string_view();
+  return t.attr.text ? t.attr.text.view() : std::string_view();
 }
 
 bool Live(const tagFIGHEADS& h) { return h.state >= 0; }

@@ -470,6 +470,34 @@ TEST(Archive, NativeStrings) {
   EXPECT_EQ(cw::ArchiveReadString(inner), std::optional<std::string>("a"));
 }
 
+// The form that reads into a caller's buffer gives the same strings and
+// refuses the same damage; a null string leaves the buffer empty.
+TEST(Archive, NativeStringsIntoABuffer) {
+  CArchive out;
+  cw::ArchiveWriteString(out, "a longer text than fits a small string");
+  cw::ArchiveWriteString(out, std::optional<std::string>{});
+  cw::ArchiveWriteString(out, "");
+  cw::ArchiveWriteString(out, "xy");
+  CArchive in(out.GetBuffer());
+  std::string buf = "left over";
+  EXPECT_TRUE(cw::ArchiveReadString(in, &buf));
+  EXPECT_EQ(buf, "a longer text than fits a small string");
+  EXPECT_FALSE(cw::ArchiveReadString(in, &buf));
+  EXPECT_EQ(buf, "");
+  EXPECT_TRUE(cw::ArchiveReadString(in, &buf));
+  EXPECT_EQ(buf, "");
+  EXPECT_TRUE(cw::ArchiveReadString(in, &buf, 3));
+  EXPECT_EQ(buf, "xy");
+
+  CArchive inner(Hex({4, 0, 0, 0, 'a', 0, 'c', 0}));
+  EXPECT_TRUE(cw::ArchiveReadString(inner, &buf));
+  EXPECT_EQ(buf, "a");
+  CArchive tooLong(Hex({4, 0, 0, 0, 'a', 'b', 'c', 0}));
+  EXPECT_EQ(CauseOf([&] { cw::ArchiveReadString(tooLong, &buf, 3); }), CArchiveException::badIndex);
+  CArchive noNul(Hex({3, 0, 0, 0, 'a', 'b', 'c'}));
+  EXPECT_EQ(CauseOf([&] { cw::ArchiveReadString(noNul, &buf); }), CArchiveException::badIndex);
+}
+
 // ------------------------------------------------------------ truncation
 
 // Writes one of everything and reads it back; every prefix of the image

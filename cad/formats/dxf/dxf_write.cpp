@@ -683,7 +683,7 @@ bool Writer::Texts() {
   const bool split = o_.text && h_.textPieces;
   for (int i = 0, n = doc_.m_Texts.Count(); i < n; ++i) {
     const tagFIGTEXT& t = doc_.m_Texts[i];
-    if (t.head.state < 0 || !Shown(t.head) || !t.attr.text || t.attr.text->empty()) continue;
+    if (t.head.state < 0 || !Shown(t.head) || !t.attr.text || t.attr.text.empty()) continue;
     const tagTEXTFORMAT* f = doc_.FindTextFormat(t.attr.format);
     // A text the layout cannot cut (no format) is written whole.
     if (split && h_.textPieces(doc_, t, &pieces)) continue;
@@ -697,7 +697,7 @@ bool Writer::Texts() {
 void Writer::Text(const tagFIGTEXT& t, const tagTEXTFORMAT& f) {
   if (!t.attr.text || !(f.height > 0) || !std::isfinite(f.height) || !std::isfinite(f.width))
     return;
-  const std::string& all = *t.attr.text;
+  const std::string& all = t.attr.text.str();
   std::vector<std::string> lines;
   std::size_t from = 0;
   for (;;) {

@@ -284,7 +284,7 @@ class Writer {
     std::array<int, 10> kindPen{};
     for (int i = 0; i < d.m_Texts.Size(); ++i) {
       const tagFIGTEXT& t = d.m_Texts[i];
-      if (!Saved(t.head) || !t.attr.text || t.attr.text->empty()) continue;
+      if (!Saved(t.head) || !t.attr.text || t.attr.text.empty()) continue;
       const tagTEXTFORMAT* f = d.m_TextFormats.Find(t.attr.format);
       const int kind = TextKind(t.attr.format);
       if (t.attr.format < 10 && kindPen[static_cast<std::size_t>(t.attr.format)] == 0)

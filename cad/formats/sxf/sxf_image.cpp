@@ -117,8 +117,7 @@ int AttachSxfImagesFromFile(CDrawDoc& doc, const std::string& path, const SxfIma
   int found = 0;
   for (int g = 0; g < doc.m_Groups.Count(); ++g) {
     tagFIGGROUP& group = doc.m_Groups[g];
-    if (group.state < 0 || !group.name || group.name->compare(0, prefix, kSxfRasterGroup) != 0)
-      continue;
+    if (group.state < 0 || !group.name || !group.name.view().starts_with(kSxfRasterGroup)) continue;
     const std::size_t members = std::min(group.memberKinds.size(), group.memberIndexes.size());
     int frameIndex = -1;
     for (std::size_t m = 0; m < members && frameIndex < 0; ++m) {
@@ -137,7 +136,8 @@ int AttachSxfImagesFromFile(CDrawDoc& doc, const std::string& path, const SxfIma
     ++found;
     if (frameIndex >= 0) {
       const tagFIGPOLY frame = doc.m_Polylines[frameIndex];
-      SxfImageLoad(doc, group.name->substr(prefix), folder, &frame, SxfImagePlace{}, report);
+      SxfImageLoad(doc, std::string(group.name.view().substr(prefix)), folder, &frame,
+                   SxfImagePlace{}, report);
       doc.m_SxfImage.head.link = 0;
     }
     for (std::size_t m = 0; m < members; ++m) {
@@ -163,8 +163,8 @@ int AttachSxfImagesFromFile(CDrawDoc& doc, const std::string& path, const SxfIma
 
 int AttachSxfImagesForSave(CDrawDoc& doc) {
   tagSXFIMAGE& img = doc.m_SxfImage;
-  if (!SxfImageIsLive(&img) || !img.fileName || img.fileName->empty()) return -1;
-  const std::string name = std::string(kSxfRasterGroup) + *img.fileName;
+  if (!SxfImageIsLive(&img) || !img.fileName || img.fileName.empty()) return -1;
+  const std::string name = std::string(kSxfRasterGroup) + img.fileName.str();
   const int link = doc.NewNamedGroup(name.c_str(), "");
   if (link <= 0) return -1;
   tagFIGPOLY poly;
@@ -186,9 +186,8 @@ int AttachSxfImagesForSave(CDrawDoc& doc) {
 bool SxfImageGroupName(const CDrawDoc& doc, int groupIndex, std::string* fileName) {
   const tagFIGGROUP* g = doc.m_Groups.Find(groupIndex);
   const std::size_t prefix = std::strlen(kSxfRasterGroup);
-  if (!g || g->state < 0 || !g->name || g->name->compare(0, prefix, kSxfRasterGroup) != 0)
-    return false;
-  if (fileName) *fileName = g->name->substr(prefix);
+  if (!g || g->state < 0 || !g->name || !g->name.view().starts_with(kSxfRasterGroup)) return false;
+  if (fileName) *fileName = g->name.view().substr(prefix);
   return true;
 }
 

@@ -497,7 +497,7 @@ void SxfWriter::Groups() {
       if (!pass) continue;
       if (!started) {
         started = true;
-        const std::string base = g.name && !g.name->empty() ? std::string(*g.name) : std::string(fallback);
+        const std::string base = g.name && !g.name.empty() ? g.name.str() : std::string(fallback);
         const std::string name = SxfMakeUniqueName(
             base, [this](const std::string& n) { return takenNames_.count(n) != 0; },
             &uniqueCounter_);
@@ -825,7 +825,7 @@ void SxfWriter::TextBlock(const tagTEXTATTR& attr, const tagTEXTFORMAT* f, SxfTe
   const bool vertical = f->direction != TEXTFORMAT_HORIZONTAL;
   const int code = std::clamp(TextAttrAlignCode(&attr), 0, 8);
   b->font = FontOfFace(f->font.lfFaceName);
-  CopyName(b->text, attr.text ? std::string_view(*attr.text) : std::string_view());
+  CopyName(b->text, attr.text ? attr.text.view() : std::string_view());
   b->basePoint = vertical ? Codes().baseV[code] : Codes().baseH[code];
   b->spacing = Len(std::max(f->spacing, 0.0));
   b->slant = f->font.lfItalic ? 15 : 0;
@@ -877,7 +877,7 @@ void SxfWriter::TextFeature(const tagFIGHEADS& head, const tagTEXTATTR& attr,
 }
 
 void SxfWriter::TextPiece(const tagFIGHEADS& head, const tagTEXTATTR& attr, const tagTEXTFORMAT& f) {
-  const std::string text = attr.text ? std::string(*attr.text) : std::string();
+  const std::string text = attr.text ? attr.text.str() : std::string();
   if (text.empty()) return;
   const bool breaks = text.find("\r\n") != std::string::npos;
   const bool vertical = f.direction != TEXTFORMAT_HORIZONTAL;

@@ -103,20 +103,20 @@ bool LayOutTexts(Job& j) {
   std::size_t lines = 0;
   for (int i = 0; i < doc.m_Texts.Count(); ++i) {
     const FigString& text = doc.m_Texts[i].attr.text;
-    if (text) lines += 1 + static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
+    if (text) lines += 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   }
   j.pieces.reserve(lines + lines / 8);
   cw::AdviseLargeBlock(j.pieces.data(), j.pieces.capacity() * sizeof(PdfTextPiece));
   for (int i = 0; i < doc.m_Texts.Count(); ++i) {
     const tagFIGTEXT& t = doc.m_Texts[i];
     if (!doc.IsFigPrinted(&t.head) || !j.PenPrints(t.head.color)) continue;
-    if (!t.attr.text || t.attr.text->empty()) continue;
+    if (!t.attr.text || t.attr.text.empty()) continue;
     if (!j.hooks.textPieces(doc, t, nullptr, &j.pieces)) return false;
   }
   const CheckOverlay* o = doc.m_File.overlay.get();
   if (o && !o->texts.empty()) {
     for (const OverlayText& ot : o->texts) {
-      if (!ot.text || ot.text->empty()) continue;
+      if (!ot.text || ot.text.empty()) continue;
       tagFIGTEXT t;
       t.head.state = 1;
       t.attr = OverlayTextAttr(ot);

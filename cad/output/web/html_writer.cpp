@@ -224,7 +224,7 @@ void HtmlBody::Texts() {
     const int L = static_cast<int>((vertical ? f->height : f->width) * m_.p);
     if (L <= 1) continue;
     const bool single = t.attr.lineSpacing < 0;
-    std::string body = *t.attr.text, target;
+    std::string body = t.attr.text.str(), target;
     if (single) body = o_.expandText ? o_.expandText(doc_, t, &target) : WebSplitLinkText(body, &target);
     tagBPOINT fr[5];
     doc_.GetTextFrame(&t, fr);

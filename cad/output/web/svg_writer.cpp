@@ -27,8 +27,8 @@ constexpr double kPi = 3.1415926535;
 // The name of a part or group inside a comment: UTF-8, no "--" and no
 // '-' at the end.
 std::string CommentText(const FigString& name) {
-  if (!name || name->empty()) return "(none)";
-  std::string s = WebXmlEscape(cw::Cp932ToUtf8(*name));
+  if (!name || name.empty()) return "(none)";
+  std::string s = WebXmlEscape(cw::Cp932ToUtf8(name.view()));
   std::string out;
   for (char c : s) {
     if (c == '-' && !out.empty() && out.back() == '-') out += ' ';
@@ -390,7 +390,7 @@ void SvgBody::WriteText(const tagFIGTEXT& t) {
   if (!f || !t.attr.text) return;
   const bool vertical = f->direction != 0;
   const bool single = t.attr.lineSpacing < 0;
-  std::string body = *t.attr.text, target;
+  std::string body = t.attr.text.str(), target;
   if (single) {
     body = o_.expandText ? o_.expandText(doc_, t, &target) : WebSplitLinkText(body, &target);
     if (!target.empty() && !WebSafeLink(cw::Cp932ToUtf8(target))) target.clear();
@@ -625,8 +625,8 @@ void SvgWriteLinkAnchor(CDrawDoc& doc, const WebOptions& o, const SvgMap& map, i
   } catch (const std::exception&) {
     return;
   }
-  if (!g || g->state < 0 || !g->linkText || g->linkText->empty()) return;
-  const std::string target = cw::Cp932ToUtf8(*g->linkText);
+  if (!g || g->state < 0 || !g->linkText || g->linkText.empty()) return;
+  const std::string target = cw::Cp932ToUtf8(g->linkText.view());
   if (!WebSafeLink(target)) return;
   const tagBPOINT ul = map({all.p1.x, all.p2.y});
   std::string& s = *out;

@@ -668,8 +668,8 @@ QStringList DocumentLayerNames(const CDrawDoc& doc) {
     const CDraftLayer& l = doc.m_Layers[layer];
     const std::string shortName(l.name, strnlen(l.name, LAYER_NAME_MAX));
     if (!shortName.empty() && seen.insert(shortName).second) out << U(shortName);
-    if (l.longName && !l.longName->empty()) {
-      const std::string longName(*l.longName);
+    if (l.longName && !l.longName.empty()) {
+      const std::string longName(l.longName.view());
       if (seen.insert(longName).second) out << U(longName);
     }
   }

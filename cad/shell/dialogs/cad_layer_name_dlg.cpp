@@ -284,7 +284,7 @@ void CCadLayerNameDlg::FillLayerList() {
     QTreeWidgetItem* it = layers_->topLevelItem(k);
     it->setText(0, Hex(k));
     it->setText(1, U(ShortName(l)));
-    it->setText(2, l.longName ? U(*l.longName) : QString());
+    it->setText(2, l.longName ? U(l.longName.view()) : QString());
   }
   if (row >= 0) layers_->setCurrentItem(layers_->topLevelItem(row));
 }

@@ -893,7 +893,7 @@ void RunLayerSettings(DrawSession& session, DrawAppSettings& settings, QWidget* 
 bool AskLayerName(QWidget* parent, CDraftLayer& l,
                   const std::function<bool(std::string& name, std::string& longName)>& hook) {
   std::string name(l.name, strnlen(l.name, LAYER_NAME_MAX));
-  std::string full = l.longName ? *l.longName : std::string();
+  std::string full = l.longName.str();
   bool ok;
   if (hook) {
     ok = hook(name, full);

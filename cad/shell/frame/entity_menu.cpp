@@ -57,8 +57,8 @@ EntityMenuFacts EntityMenuFactsOf(CDrawDoc& doc, int kind, int index,
     case FIG_TEXT:
       // Only a single-line text can be a link.
       if (const FigString& t = doc.m_Texts[index].attr.text;
-          t && t->find_first_of("\r\n") == std::string::npos)
-        f.textLink = *t;
+          t && t.view().find_first_of("\r\n") == std::string_view::npos)
+        f.textLink = t.view();
       break;
     case FIG_DIM:
     case FIG_ANGDIM: {
@@ -77,7 +77,7 @@ EntityMenuFacts EntityMenuFactsOf(CDrawDoc& doc, int kind, int index,
   const tagFIGGROUP* g = f.link > 0                            ? doc.m_Groups.Find(f.link - 1)
                          : f.link < 0 && f.link != INT32_MIN ? doc.m_Parts.Find(-f.link - 1)
                                                              : nullptr;
-  if (g && g->linkText) f.groupLink = *g->linkText;
+  if (g && g->linkText) f.groupLink = g->linkText.view();
   return f;
 }
 

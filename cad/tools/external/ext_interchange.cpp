@@ -120,7 +120,7 @@ bool IsVertical(const CDrawDoc& d, int format) {
 }
 
 bool HasLineBreak(const tagFIGTEXT& t) {
-  return t.attr.text && t.attr.text->find_first_of("\r\n") != std::string::npos;
+  return t.attr.text && t.attr.text.view().find_first_of("\r\n") != std::string_view::npos;
 }
 
 }  // namespace
@@ -368,7 +368,7 @@ std::string BuildExtInterchange(const ExtWriteInput& in) {
         o += ' ';
         PutE(o, frame[1].y - frame[0].y);
         o += " \"";
-        if (t.attr.text) o += *t.attr.text;
+        if (t.attr.text) o += t.attr.text.view();
         o += kNl;
         break;
       }

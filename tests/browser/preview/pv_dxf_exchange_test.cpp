@@ -82,7 +82,8 @@ struct ExBoth {
   }
   std::vector<std::string> ProgramTexts() const {
     std::vector<std::string> t;
-    for (int i = 0; i < program.m_Texts.Count(); ++i) t.push_back(*program.m_Texts[i].attr.text);
+    for (int i = 0; i < program.m_Texts.Count(); ++i)
+      t.push_back(program.m_Texts[i].attr.text.str());
     return t;
   }
   std::vector<std::string> PreviewTexts() const {

@@ -95,7 +95,7 @@ TEST(LeaderBuild, KeptLeaderOrPrimitivesInOneGroup) {
     EXPECT_EQ(e.doc.m_Leaders.Size(), make ? 1 : 0);
     if (!make) {
       ASSERT_EQ(e.doc.m_Texts.Size(), 1);
-      EXPECT_EQ(*e.doc.m_Texts[0].attr.text, "A1");
+      EXPECT_EQ(e.doc.m_Texts[0].attr.text.view(), "A1");
       EXPECT_GT(e.doc.m_Texts[0].head.link, 0);
       for (int i = 0; i < e.doc.m_Lines.Size(); ++i)
         EXPECT_EQ(e.doc.m_Lines[i].head.link, e.doc.m_Texts[0].head.link);

@@ -227,16 +227,16 @@ TEST_F(DimValue, RefreshKeepsPrefixAndSuffix) {
   FigDimSetStrings("10", "L=", &d, "mm");
   DimRefreshLinearValue(&d, doc, dims);
   ASSERT_TRUE(d.text.text);
-  EXPECT_EQ(*d.text.text, "L=20mm");
+  EXPECT_EQ(d.text.text.view(), "L=20mm");
   tagFIGDIM r = Linear(5.25);
   r.dimKind = DIM_RADIUS;
   dims.work.Unders[0] = 1;
   DimRefreshLinearValue(&r, doc, dims);
-  EXPECT_EQ(*r.value, "5.3");
+  EXPECT_EQ(r.value.view(), "5.3");
   tagFIGANGDIM a = Angular(0, 30);
   dims.TypeA = 0;
   DimRefreshAngularValue(&a, dims);
-  EXPECT_EQ(*a.text.text, "30");
+  EXPECT_EQ(a.text.text.view(), "30");
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST(TextDraw, PiecesSplitAtLayoutCodesLinesAndStyles) {
     std::vector<TextPiece> pieces;
     ASSERT_TRUE(TextLayoutPieces(s.doc, t, c.split, &pieces)) << c.text;
     std::vector<std::string> got;
-    for (const TextPiece& p : pieces) got.push_back(*p.text.attr.text);
+    for (const TextPiece& p : pieces) got.push_back(p.text.attr.text.str());
     EXPECT_EQ(got, c.pieces) << c.text;
   }
   // The run after ^! is bold and starts after "AB" (5.5 + the spacing).

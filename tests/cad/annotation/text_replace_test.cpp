@@ -92,7 +92,7 @@ struct Doc {
   std::vector<std::string> Live() {
     std::vector<std::string> v;
     for (int i = 0; i < doc.m_Texts.Count(); ++i)
-      if (doc.m_Texts[i].head.state >= 0) v.push_back(*doc.m_Texts[i].attr.text);
+      if (doc.m_Texts[i].head.state >= 0) v.push_back(doc.m_Texts[i].attr.text.str());
     return v;
   }
 };
@@ -203,7 +203,7 @@ TEST(TextReplaceVariables, AutomationChangesTextsInPlaceWithTheirWidths) {
   EXPECT_EQ(TextReplaceVariables(d.doc, "%A%=a much longer text", automation),
             TextReplaceResult::Changed);
   EXPECT_EQ(d.doc.m_Texts.Count(), 1);
-  EXPECT_EQ(*d.doc.m_Texts[i].attr.text, "a much longer text");
+  EXPECT_EQ(d.doc.m_Texts[i].attr.text.view(), "a much longer text");
   EXPECT_GT(d.doc.m_Texts[i].attr.width, before);
 }
 

@@ -70,7 +70,7 @@ struct DimFixture : CommandFixture {
   }
 };
 
-std::string Value(const tagFIGDIM* d) { return d->value ? *d->value : std::string(); }
+std::string Value(const tagFIGDIM* d) { return d->value.str(); }
 
 TEST(DimCommands, LineDimensionChainsTwoRecordsAndHidesTheSecondDot) {
   DimFixture f;
@@ -126,8 +126,8 @@ TEST(DimCommands, ProgressiveValuesAreRunningSumsWrittenAsTexts) {
   for (const tagFIGDIM* r : d) EXPECT_EQ(r->textKind, DIM_TEXT_NONE);
   EXPECT_EQ(d[1]->arrowDir[0], 0);
   ASSERT_EQ(f.LiveCount(f.doc.m_Texts), 2);
-  EXPECT_EQ(*f.doc.m_Texts[0].attr.text, "30");
-  EXPECT_EQ(*f.doc.m_Texts[1].attr.text, "50");
+  EXPECT_EQ(f.doc.m_Texts[0].attr.text.view(), "30");
+  EXPECT_EQ(f.doc.m_Texts[1].attr.text.view(), "50");
   EXPECT_GT(d[0]->head.link, 0);
   EXPECT_EQ(d[0]->head.link, f.doc.m_Texts[0].head.link);
 }
@@ -235,7 +235,7 @@ TEST(DimCommands, TwoPointWithoutTheBoxStillWritesTheValue) {
   EXPECT_TRUE(f.LiveDims().empty());
   EXPECT_EQ(f.LiveCount(f.doc.m_Lines), 0);
   ASSERT_EQ(f.LiveCount(f.doc.m_Texts), 1);
-  EXPECT_EQ(*f.doc.m_Texts[0].attr.text, "25");
+  EXPECT_EQ(f.doc.m_Texts[0].attr.text.view(), "25");
 }
 
 // Each command: one build, back() at step 1 takes it back, undo and redo

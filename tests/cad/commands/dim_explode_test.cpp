@@ -61,8 +61,8 @@ struct ExplodeFixture : CommandFixture {
       const tagFIGDIM& d = doc.m_Dims[i];
       if (d.head.state < 0) continue;
       o << "D" << i << ':' << d.head.link << ',' << int(d.textKind) << ','
-        << (d.text.text ? *d.text.text : "-") << ',' << d.dimLine.p1.x << ',' << d.dimLine.p2.x
-        << ';';
+        << (d.text.text ? d.text.text.view() : "-") << ',' << d.dimLine.p1.x << ','
+        << d.dimLine.p2.x << ';';
     }
     for (int i = 0; i < doc.m_Lines.Size(); ++i) {
       const tagFIGLINE& l = doc.m_Lines[i];

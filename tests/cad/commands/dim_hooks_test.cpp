@@ -100,7 +100,7 @@ TEST(DimHooks, ScaledDimensionKeepsItsHeadsAndMeasuresAgain) {
   EXPECT_NEAR(s.arrowOutline[1][0].y, 10 - 0.625, 1e-9);
   // The value is measured again; the text keeps its place by the line.
   ASSERT_TRUE(s.text.text);
-  EXPECT_EQ(*s.text.text, "20");
+  EXPECT_EQ(s.text.text.view(), "20");
   double offset = 0, distance = 0;
   EXPECT_EQ(DimGetTextPlacement(&s, &offset, &distance), kDimPlaceInside0);
   EXPECT_NEAR(offset, 1, 1e-9);
@@ -121,7 +121,7 @@ TEST(DimHooks, StretchedEndTurnsTheLineAndKeepsTheExtensionLinesSquare) {
     EXPECT_NEAR(std::fabs(std::remainder(GeoLineAngle(&s.extLine[e]) - line, 180.0)), 90, 1e-6)
         << e;
   ASSERT_TRUE(s.text.text);
-  EXPECT_EQ(*s.text.text, "14");  // 10 x 1.414, no decimals
+  EXPECT_EQ(s.text.text.view(), "14");  // 10 x 1.414, no decimals
   EXPECT_NEAR(s.text.angle, 45, 1e-6);
   double offset = 0, distance = 0;
   EXPECT_EQ(DimGetTextPlacement(&s, &offset, &distance), kDimPlaceInside0);

@@ -291,7 +291,7 @@ TEST(StretchDimension, AngularEndsMoveOrRunOnAlongTheArc) {
     const tagFIGANGDIM& r = f.doc.m_AngDims[k];
     EXPECT_NEAR(r.dimArc.start, c.start, 1e-6);
     EXPECT_NEAR(r.dimArc.sweep, c.sweep, 1e-6);
-    EXPECT_NE(r.text.text.value_or("").find(c.value), std::string::npos) << *r.text.text;
+    EXPECT_NE(r.text.text.value_or("").find(c.value), std::string::npos) << r.text.text.view();
     f.end();
     ExpectUndoRedo(f, before);
   }

@@ -643,10 +643,10 @@ TEST(TextAlign, StartModeLinesUpStartEdgesWithStartAlignment) {
   for (const tagFIGTEXT* t : f.Live()) {
     if (t->attr.text.value_or("") == "reference") continue;
     ++n;
-    EXPECT_EQ(t->attr.hAlign, TEXT_LEFT) << *t->attr.text;
+    EXPECT_EQ(t->attr.hAlign, TEXT_LEFT) << t->attr.text.view();
     tagBPOINT fr[5];
     f.doc.GetTextFrame(t, fr);
-    EXPECT_TRUE(Near(fr[0].x, 10)) << *t->attr.text << " " << fr[0].x;
+    EXPECT_TRUE(Near(fr[0].x, 10)) << t->attr.text.view() << " " << fr[0].x;
   }
   EXPECT_EQ(n, 3);
   EXPECT_EQ(f.step(), 1);

@@ -75,8 +75,8 @@ struct TextFixture : CommandFixture {
     for (int i = 0; i < doc.m_Texts.Count(); ++i) {
       const tagFIGTEXT& t = doc.m_Texts[i];
       if (t.head.state < 0) continue;
-      v.push_back({t.attr.text ? *t.attr.text : std::string(), t.attr.pos.x, t.attr.pos.y,
-                   t.attr.angle, t.attr.format, FigTextAlignCode(&t)});
+      v.push_back({t.attr.text.str(), t.attr.pos.x, t.attr.pos.y, t.attr.angle, t.attr.format,
+                   FigTextAlignCode(&t)});
     }
     return v;
   }

@@ -522,7 +522,7 @@ TEST(TransformEngine, CopiesOfAGroupShareOneNewGroup) {
     if (groupPick) {
       ASSERT_EQ(groups, g + 1);
       ASSERT_TRUE(f.doc.m_Groups[g].name);
-      EXPECT_EQ(*f.doc.m_Groups[g].name, "G");
+      EXPECT_EQ(f.doc.m_Groups[g].name.view(), "G");
       for (int l : links) EXPECT_EQ(l, g + 1);
     } else {
       EXPECT_EQ(groups, g);

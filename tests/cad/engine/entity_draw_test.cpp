@@ -418,7 +418,7 @@ TEST(EntityDraw, CodesAndLinkTextsAreDrawnAsTheirValues) {
     const std::vector<DevCall> texts = s.dev.Of(DevOp::Text);
     ASSERT_EQ(texts.size(), 1u) << c.stored;
     EXPECT_EQ(texts[0].text.text, c.drawn);
-    EXPECT_EQ(*t.attr.text, c.stored);
+    EXPECT_EQ(t.attr.text.view(), c.stored);
   }
 }
 

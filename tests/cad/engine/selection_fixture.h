@@ -38,10 +38,10 @@ class RecordingPainter : public IFigPainter {
 class FixedTextMetrics : public ITextMetrics {
  public:
   void RecomputeWidth(const CDrawDoc&, tagTEXTATTR* attr, const tagTEXTFORMAT*) override {
-    attr->width = attr->text ? 2.0 * static_cast<double>(attr->text->size()) : 0.0;
+    attr->width = attr->text ? 2.0 * static_cast<double>(attr->text.size()) : 0.0;
   }
   void GetFrame(const CDrawDoc&, const tagTEXTATTR* a, tagBPOINT out[5]) override {
-    const double w = a->text ? 2.0 * static_cast<double>(a->text->size()) : 0.0;
+    const double w = a->text ? 2.0 * static_cast<double>(a->text.size()) : 0.0;
     out[0] = a->pos;
     out[1] = {a->pos.x + w, a->pos.y};
     out[2] = {a->pos.x + w, a->pos.y + 2};

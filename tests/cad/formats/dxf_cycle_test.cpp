@@ -158,7 +158,7 @@ std::vector<Item> CycleItems(tv::CDrawDoc& doc, bool withAttrs, bool carried, bo
     if (t.head.state < 0 || !t.attr.text) continue;
     const tagTEXTFORMAT* f = doc.FindTextFormat(t.attr.format);
     const double h = f ? f->height : 0;
-    const std::string& all = *t.attr.text;
+    const std::string& all = t.attr.text.str();
     // Its angle, and the width a text with a double-byte character keeps
     // (one of single-byte characters only goes out at "DXF_TextRate").
     std::string textAttrs = attrs0(t.head);

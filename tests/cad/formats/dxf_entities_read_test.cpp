@@ -224,7 +224,7 @@ TEST(DxfEntitiesRead, MinsertMakesEveryCopyInOneGroup) {
   ASSERT_EQ(l->doc->m_Lines.Count(), 6);
   ASSERT_EQ(l->doc->m_Groups.Count(), 1);
   ASSERT_TRUE(l->doc->m_Groups[0].name.has_value());
-  EXPECT_EQ(*l->doc->m_Groups[0].name, "B");
+  EXPECT_EQ(l->doc->m_Groups[0].name.view(), "B");
   std::vector<std::pair<double, double>> starts;
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(l->doc->m_Lines[i].head.link, 1);
@@ -297,7 +297,7 @@ TEST(DxfEntitiesRead, TextAlignmentTakesTheSecondPoint) {
     EXPECT_EQ(a.hAlign, c.ha) << c.h << c.v;
     EXPECT_EQ(a.vAlign, c.va) << c.h << c.v;
     EXPECT_DOUBLE_EQ(a.pos.x, c.x) << c.h << c.v;
-    EXPECT_EQ(*a.text, "X\xDF");
+    EXPECT_EQ(a.text.view(), "X\xDF");
   }
   // Without its second point the aligned text is dropped (message 9).
   const auto l = Read(G({"0", "TEXT", "8", "A", "10", "1", "20", "0", "40", "2", "1", "X",
@@ -330,7 +330,7 @@ TEST(DxfEntitiesRead, MtextCodesAreStrippedIntoLines) {
                                "1", "{\\fArial|b0;ABC}\\PDEF"}));
   ASSERT_EQ(l->doc->m_Texts.Count(), 1);
   const tagTEXTATTR& a = l->doc->m_Texts[0].attr;
-  EXPECT_EQ(*a.text, "ABC\r\nDEF");
+  EXPECT_EQ(a.text.view(), "ABC\r\nDEF");
   EXPECT_DOUBLE_EQ(a.lineSpacing, 0);
   EXPECT_EQ(a.hAlign, TEXT_LEFT);
   EXPECT_EQ(a.vAlign, TEXT_TOP);
@@ -541,7 +541,7 @@ TEST(DxfEntitiesRead, DimensionInsertsItsBlockOnceInANewGroup) {
   EXPECT_DOUBLE_EQ(l->doc->m_Lines[0].line.p1.x, 100);
   EXPECT_DOUBLE_EQ(l->doc->m_Lines[0].line.p1.y, 50);
   ASSERT_EQ(l->doc->m_Groups.Count(), 1);
-  EXPECT_FALSE(l->doc->m_Groups[0].name.has_value() && !l->doc->m_Groups[0].name->empty());
+  EXPECT_FALSE(l->doc->m_Groups[0].name.has_value() && !l->doc->m_Groups[0].name.empty());
   EXPECT_EQ(l->doc->m_Lines[1].head.link, 1);
 }
 

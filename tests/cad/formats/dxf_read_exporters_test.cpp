@@ -46,7 +46,7 @@ struct DxfExpRead {
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
     for (int i = 0; i < doc.m_Texts.Count(); ++i)
-      if (doc.m_Texts[i].attr.text) texts.push_back(*doc.m_Texts[i].attr.text);
+      if (doc.m_Texts[i].attr.text) texts.push_back(doc.m_Texts[i].attr.text.str());
     return texts;
   }
   bool HasLayer(const std::string& name) const {
@@ -111,7 +111,7 @@ TEST(DxfExporterCodePage, A1252HeaderOverCp932ValuesReadsCp932TextAndBinary) {
       dxftest::Reader r(mode == 0 ? dxftest::Text(body) : dxftest::Binary(body, mode));
       r.Run();
       ASSERT_EQ(r.doc.m_Texts.Count(), 1) << c.what << " " << mode;
-      EXPECT_EQ(*r.doc.m_Texts[0].attr.text, c.textRead) << c.what << " " << mode;
+      EXPECT_EQ(r.doc.m_Texts[0].attr.text.view(), c.textRead) << c.what << " " << mode;
       EXPECT_EQ(r.options.layerMap[0].name, c.layerRead) << c.what << " " << mode;
     }
   }

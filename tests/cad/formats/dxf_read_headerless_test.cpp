@@ -96,8 +96,8 @@ TEST(DxfHeaderless, EntitiesAloneOpenWithTheirExtentsAndCp932Texts) {
       EXPECT_TRUE(reports.entries.empty());
       EXPECT_EQ(doc.m_Lines.Count(), c.lines);
       ASSERT_EQ(doc.m_Texts.Count(), 2);
-      EXPECT_EQ(*doc.m_Texts[0].attr.text, Sjis("壁の厚さ"));
-      EXPECT_EQ(*doc.m_Texts[1].attr.text, Sjis("ドア"));
+      EXPECT_EQ(doc.m_Texts[0].attr.text.view(), Sjis("壁の厚さ"));
+      EXPECT_EQ(doc.m_Texts[1].attr.text.view(), Sjis("ドア"));
       // The frame holds the entities: no paper was named.
       const double* f = doc.m_Native.paperFrame;
       EXPECT_LE(f[0], 1000);

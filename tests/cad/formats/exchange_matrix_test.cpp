@@ -200,7 +200,7 @@ Facts FactsOf(const CDrawDoc& d) {
       }
       for (int k = 0; k < c.outlineCount[e] && k < DIM_OUTLINE_MAX; ++k) f.Extend(c.arrowOutline[e][k]);
     }
-    if (c.text.text && !c.text.text->empty()) f.texts.insert(*c.text.text);
+    if (c.text.text && !c.text.text.empty()) f.texts.insert(c.text.text.str());
   };
   for (int i = 0; i < d.m_Dims.Count(); ++i) {
     const tagFIGDIM& m = d.m_Dims[i];
@@ -221,7 +221,7 @@ Facts FactsOf(const CDrawDoc& d) {
     for (int k = 0; k < l.vertexCount && k < static_cast<int>(l.vertices.size()); ++k)
       f.Extend(l.vertices[static_cast<std::size_t>(k)]);
     for (int k = 0; k < l.outlineCount && k < DIM_OUTLINE_MAX; ++k) f.Extend(l.arrowOutline[k]);
-    if (l.hasText && l.text.text && !l.text.text->empty()) f.texts.insert(*l.text.text);
+    if (l.hasText && l.text.text && !l.text.text.empty()) f.texts.insert(l.text.text.str());
   }
   for (int i = 0; i < d.m_Curves.Count(); ++i) {
     const tagFIGCURVE& c = d.m_Curves[i];
@@ -261,7 +261,7 @@ Facts FactsOf(const CDrawDoc& d) {
     const tagFIGTEXT& t = d.m_Texts[i];
     if (t.head.state < 0 || !t.attr.text) continue;
     head("text", t.head);
-    f.texts.insert(*t.attr.text);
+    f.texts.insert(t.attr.text.str());
   }
   f.pictures = tv::DocCntrItemsView(d).Count();
   for (int k = 0; k < 2; ++k) f.shift[k] = std::max(0.0, -d.m_Native.paperFrame[k]);

@@ -154,8 +154,8 @@ TEST(JwcRead, TextKindsAndThePool) {
   const JwcReadResult r = Read(doc, d.Build(), env.program);
   ASSERT_EQ(r.status, 0) << r.message;
   ASSERT_EQ(Live(doc.m_Texts), 2);
-  EXPECT_EQ(*doc.m_Texts[0].attr.text, "ABCDEFGHI");
-  EXPECT_EQ(*doc.m_Texts[1].attr.text, "abcdefghijklmn");
+  EXPECT_EQ(doc.m_Texts[0].attr.text.view(), "ABCDEFGHI");
+  EXPECT_EQ(doc.m_Texts[1].attr.text.view(), "abcdefghijklmn");
   EXPECT_EQ(doc.m_Texts[0].attr.format, 0);
   EXPECT_NEAR(doc.m_Texts[1].attr.angle, 90, 1e-6);
   EXPECT_EQ(doc.m_Texts[1].head.layer, 17);
@@ -277,8 +277,8 @@ TEST(JwcRead, SymbolTextsAreConsecutiveStrings) {
   ASSERT_EQ(r.status, 0) << r.message;
   EXPECT_EQ(r.partScale, 50);
   ASSERT_EQ(Live(doc.m_Texts), 2);
-  EXPECT_EQ(*doc.m_Texts[0].attr.text, "ドア");
-  EXPECT_EQ(*doc.m_Texts[1].attr.text, "W800");
+  EXPECT_EQ(doc.m_Texts[0].attr.text.view(), "ドア");
+  EXPECT_EQ(doc.m_Texts[1].attr.text.view(), "W800");
   ASSERT_EQ(Live(doc.m_Lines), 2);
   EXPECT_EQ(doc.m_Lines[1].head.lineType, 10);
   EXPECT_EQ(Live(doc.m_Marks), 1);
@@ -547,7 +547,7 @@ TEST(JwcWrite, RoundTripKeepsWhatTheFormatHolds) {
   EXPECT_NEAR(back.m_Circles[1].circ.sweep, 100, 1e-3);
   EXPECT_NEAR(back.m_Circles[1].circ.r, 12.5, tol);
   ASSERT_EQ(Live(back.m_Texts), 1);
-  EXPECT_EQ(*back.m_Texts[0].attr.text, "寸法");
+  EXPECT_EQ(back.m_Texts[0].attr.text.view(), "寸法");
   EXPECT_EQ(back.m_Texts[0].attr.format, 2);
   EXPECT_EQ(back.m_Texts[0].head.layer, 33);
   EXPECT_EQ(back.m_Texts[0].head.color, 2);

@@ -359,7 +359,7 @@ TEST(JwwConvert, TextsVerticalAndStyled) {
     ASSERT_EQ(f.Convert(One(t, JwKind::Text, &JwList::texts)), 1);
     ASSERT_EQ(f.doc.m_Texts.Size(), 1) << c.text;
     const tagFIGTEXT& r = f.doc.m_Texts[0];
-    EXPECT_EQ(*r.attr.text, c.stored);
+    EXPECT_EQ(r.attr.text.view(), c.stored);
     const tagTEXTFORMAT& fmt = f.doc.m_TextFormats[r.attr.format];
     EXPECT_EQ(fmt.direction != 0, c.vertical) << c.text;
     const int font = static_cast<int>(c.kind % 10000);
@@ -470,7 +470,7 @@ TEST(JwwConvert, HeaderNamesAndMemo) {
     EXPECT_EQ(f.doc.m_nPaper, 20);
     EXPECT_STREQ(f.doc.m_Layers[3].name, "ABCDEFG");
     ASSERT_TRUE(f.doc.m_Layers[3].longName.has_value());
-    EXPECT_EQ(*f.doc.m_Layers[3].longName, "ABCDEFG\x82\xA0X");
+    EXPECT_EQ(f.doc.m_Layers[3].longName.view(), "ABCDEFG\x82\xA0X");
     EXPECT_STREQ(f.doc.m_LayerGroups[1].name, "GROUP");
     EXPECT_EQ(f.doc.m_nCurLayer, 16 + 4);
     EXPECT_DOUBLE_EQ(f.doc.m_dCurScale, 50);

@@ -316,9 +316,9 @@ TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
 
   // Groups: the unused first one is gone; group 3 is stored as 2.
   ASSERT_EQ(2, d->m_Groups.Size());
-  EXPECT_EQ("g2", *d->m_Groups[0].name);
-  EXPECT_EQ("", *d->m_Groups[0].linkText);
-  EXPECT_EQ("g3", *d->m_Groups[1].name);
+  EXPECT_EQ("g2", d->m_Groups[0].name.view());
+  EXPECT_EQ("", d->m_Groups[0].linkText.view());
+  EXPECT_EQ("g3", d->m_Groups[1].name.view());
   EXPECT_FALSE(d->m_Groups[0].name == std::nullopt);
   // Lines: free 0, linked to group 3, linked to the part; then 3 segments.
   const tv::DocLines lines(*d);
@@ -338,8 +338,8 @@ TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
 
   // The part: path and link text kept, name from the path, placement reset.
   ASSERT_EQ(1, d->m_Parts.Size());
-  EXPECT_EQ("door", *d->m_Parts[0].name);
-  EXPECT_EQ("C:\\parts\\door.tvp", *d->m_Parts[0].sourcePath);
+  EXPECT_EQ("door", d->m_Parts[0].name.view());
+  EXPECT_EQ("C:\\parts\\door.tvp", d->m_Parts[0].sourcePath.view());
   EXPECT_EQ(1.0, d->m_Parts[0].xScale);
   EXPECT_EQ(-1, d->m_Parts[0].reserved);
 
@@ -364,26 +364,26 @@ TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
 
   // Texts: a text, an empty text, no text.
   ASSERT_EQ(3, d->m_Texts.Size());
-  EXPECT_EQ(cw::Utf8ToCp932("寸法 ABC"), *d->m_Texts[0].attr.text);
+  EXPECT_EQ(cw::Utf8ToCp932("寸法 ABC"), d->m_Texts[0].attr.text.view());
   ASSERT_TRUE(d->m_Texts[1].attr.text);
-  EXPECT_EQ("", *d->m_Texts[1].attr.text);
+  EXPECT_EQ("", d->m_Texts[1].attr.text.view());
   EXPECT_FALSE(d->m_Texts[2].attr.text);
 
   // Dimensions: shown texts rebuilt; end points 10 beyond the extension.
   ASSERT_EQ(2, d->m_Dims.Size());
-  EXPECT_EQ("L=100mm", *d->m_Dims[0].text.text);
-  EXPECT_EQ("", *d->m_Dims[1].text.text);
+  EXPECT_EQ("L=100mm", d->m_Dims[0].text.text.view());
+  EXPECT_EQ("", d->m_Dims[1].text.text.view());
   EXPECT_FALSE(d->m_Dims[1].suffix);
   EXPECT_EQ(5.0, d->m_Dims[0].endPoint[0].y);
   EXPECT_EQ(2.5, d->m_Dims[0].arrowSize[0]);
-  EXPECT_EQ("45", *d->m_AngDims[0].text.text);
+  EXPECT_EQ("45", d->m_AngDims[0].text.text.view());
   EXPECT_EQ(45.0, d->m_AngDims[0].dimArc.sweep);
 
   // Leaders and balloons: no stretch marks after loading.
   ASSERT_EQ(1, d->m_Leaders.Size());
   EXPECT_EQ(3, d->m_Leaders[0].vertexCount);
   EXPECT_TRUE(d->m_Leaders[0].vertexMarks.empty());
-  EXPECT_EQ("note", *d->m_Leaders[0].text.text);
+  EXPECT_EQ("note", d->m_Leaders[0].text.text.view());
   EXPECT_EQ(4.0, d->m_Balloons[0].balloon.r);
 
   // The hatch names its elements by their new positions.
@@ -401,7 +401,7 @@ TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
   // Layers and settings.
   EXPECT_STREQ("Group1", d->m_LayerGroups[1].name);
   EXPECT_STREQ("L17", d->m_Layers[17].name);
-  EXPECT_EQ(cw::Utf8ToCp932("とても長いレイヤ名"), *d->m_Layers[18].longName);
+  EXPECT_EQ(cw::Utf8ToCp932("とても長いレイヤ名"), d->m_Layers[18].longName.view());
   EXPECT_FALSE(d->m_Layers[17].longName);
   EXPECT_EQ(18, d->m_nCurLayer);
   EXPECT_EQ(2, d->m_LineTypes[3].count);

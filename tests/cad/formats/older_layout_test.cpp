@@ -231,7 +231,7 @@ TEST_F(OlderLayout, RoundTripKeepsWhatTheLayoutHolds) {
   // Texts keep their strings.
   bool text = false;
   for (const tagFIGTEXT& t : back->m_Texts)
-    if (t.attr.text && *t.attr.text == cw::Utf8ToCp932("寸法 ABC")) text = t.attr.angle == 15;
+    if (t.attr.text && t.attr.text.view() == cw::Utf8ToCp932("寸法 ABC")) text = t.attr.angle == 15;
   EXPECT_TRUE(text);
   // Saved again in the current layout and read, nothing is lost.
   ASSERT_TRUE(tvtest::Save(*back, env, P("again.tvd")));

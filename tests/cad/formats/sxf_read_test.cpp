@@ -243,12 +243,12 @@ TEST_F(SxfReadTest, GoldenFile) {
   // backslash.
   ASSERT_GE(doc.m_Texts.Size(), 1);
   const tagFIGTEXT& t = doc.m_Texts[0];
-  EXPECT_EQ(*t.attr.text, J("表ソ\\Ab"));
+  EXPECT_EQ(t.attr.text.view(), J("表ソ\\Ab"));
   EXPECT_EQ(TextAttrAlignCode(&t.attr), 4);
   // Groups: 部品A on the sheet, 内側 (its nested 部品A joins it).
   ASSERT_EQ(doc.m_Groups.Size(), 2);
-  EXPECT_EQ(*doc.m_Groups[0].name, J("部品A"));
-  EXPECT_EQ(*doc.m_Groups[1].name, J("内側"));
+  EXPECT_EQ(doc.m_Groups[0].name.view(), J("部品A"));
+  EXPECT_EQ(doc.m_Groups[1].name.view(), J("内側"));
   // The summary comments hold the file name and the header texts.
   EXPECT_NE(doc.Summary()->GetComments().find(J("設計者")), std::string::npos);
   EXPECT_TRUE(doc.m_Dims.Size() == 3);

@@ -532,7 +532,7 @@ TEST_F(SxfWriteTest, RoundTripThroughOurReader) {
   EXPECT_EQ(back.m_Marks[0].kind, 2);
   EXPECT_TRUE(near(back.m_Marks[0].pos, {3, 4}));
   ASSERT_EQ(back.m_Texts.Size(), 1);
-  EXPECT_EQ(*back.m_Texts[0].attr.text, "abc");
+  EXPECT_EQ(back.m_Texts[0].attr.text.view(), "abc");
   EXPECT_TRUE(near(back.m_Texts[0].attr.pos, {30, 30}));
   const tagTEXTFORMAT* f0 = doc_.FindTextFormat(1);
   const tagTEXTFORMAT* f1 = back.FindTextFormat(back.m_Texts[0].attr.format);
@@ -635,7 +635,7 @@ TEST_F(SxfWriteTest, HolesAndGroupsInAPartialDrawingComeBack) {
   EXPECT_NEAR(far, 20, 1e-3);
   EXPECT_NEAR(nearest, 8, 1e-3);
   int groups = 0;
-  for (int i = 0; i < back.m_Groups.Size(); ++i) groups += std::string(*back.m_Groups[i].name) == "G";
+  for (int i = 0; i < back.m_Groups.Size(); ++i) groups += back.m_Groups[i].name.str() == "G";
   EXPECT_EQ(groups, 1);
   bool grouped = false;
   for (int i = 0; i < back.m_Lines.Size(); ++i) {
@@ -795,7 +795,7 @@ TEST_F(SxfWriteTest, TheP21RowSavesAndOpensThroughTheHub) {
   EXPECT_TRUE(reports.entries.empty());
   EXPECT_EQ(opened.m_File.fileType, "p21");
   ASSERT_EQ(opened.m_Texts.Size(), 1);
-  EXPECT_EQ(*opened.m_Texts[0].attr.text, J("表ソ"));
+  EXPECT_EQ(opened.m_Texts[0].attr.text.view(), J("表ソ"));
   // A damaged ".p21" is refused with one message and the drawing stays.
   const auto bad = dir_.Path() / "bad.p21";
   std::ofstream(bad, std::ios::binary) << "ISO-10303-21;\r\nHEADER;\r\nENDSEC;\r\nDATA;\r\n#1=POLYLINE('',(#2));\r\nENDSEC;\r\n";

@@ -53,7 +53,7 @@ TEST(LayerNameFileTest, ReaderCutsSkipsAndEmptiesTheRest) {
   EXPECT_STREQ(doc.m_Layers[3].name, "1234567");
   EXPECT_STREQ(doc.m_LayerGroups[15].name, "group name longe");
   ASSERT_TRUE(doc.m_Layers[255].longName);
-  EXPECT_EQ(*doc.m_Layers[255].longName, longName);
+  EXPECT_EQ(doc.m_Layers[255].longName.view(), longName);
   EXPECT_EQ(doc.m_Layers[4].GetName(), "full name");
   EXPECT_STREQ(doc.m_Layers[1].name, "");
   EXPECT_STREQ(doc.m_Layers[5].name, "");

@@ -28,7 +28,7 @@ TEST(DimOps, SetStringsAndBuildText) {
     d.textKind = c.kind;
     ASSERT_EQ(FigDimBuildText(&d), 1);
     ASSERT_TRUE(d.text.text.has_value());
-    EXPECT_EQ(*d.text.text, c.shown);
+    EXPECT_EQ(d.text.text.view(), c.shown);
   }
 }
 
@@ -39,9 +39,9 @@ TEST(DimOps, CopyStringsDropsEmptyOnes) {
   d.prefix = "";
   d.suffix = "s";
   ASSERT_EQ(FigDimCopyStrings(&d), 1);
-  EXPECT_EQ(*d.value, "12");
+  EXPECT_EQ(d.value.view(), "12");
   EXPECT_FALSE(d.prefix.has_value());
-  EXPECT_EQ(*d.suffix, "s");
+  EXPECT_EQ(d.suffix.view(), "s");
 }
 
 TEST(DimOps, ClearText) {
@@ -220,11 +220,9 @@ TEST(LayerOps, Names) {
   EXPECT_EQ(l.GetName(), "SHORT");
 
   l.SetLongName("LONG-LAYER-NAME");
-  const std::string* before = &*l.longName;
-  const char* data = l.longName->data();
+  const char* data = l.longName.data();
   l.SetLongName("LONG-LAYER-NAME");  // equal: the same copy stays
-  EXPECT_EQ(&*l.longName, before);
-  EXPECT_EQ(l.longName->data(), data);
+  EXPECT_EQ(l.longName.data(), data);
   l.SetLongName("");
   EXPECT_FALSE(l.longName);
   l.SetLongName(nullptr);

@@ -303,7 +303,7 @@ TEST(DocBulk, CopyingALayerAppendsCopiesOnce) {
   // The group member goes into a copy of its group.
   ASSERT_EQ(d.m_Circles.Size(), 2);
   EXPECT_EQ(d.m_Circles[1].head.link, 2);
-  EXPECT_EQ(*d.m_Groups[1].name, "G");
+  EXPECT_EQ(d.m_Groups[1].name.view(), "G");
   EXPECT_EQ(d.m_Groups[1].memberIndexes, std::vector<std::int32_t>{1});
   EXPECT_EQ(d.m_bGroupPick, 1);
   // Originals keep their layer.

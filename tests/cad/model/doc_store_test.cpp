@@ -80,7 +80,7 @@ TEST(DocStore, GroupAndPartLinks) {
 
   // -3 names part entry 2; 2 names group entry 1.
   EXPECT_EQ(d.GetGroupOrPart(-3), &d.m_Parts[2]);
-  EXPECT_EQ(*d.GetGroupOrPart(-3)->name, "p3");
+  EXPECT_EQ(d.GetGroupOrPart(-3)->name.view(), "p3");
   EXPECT_EQ(d.GetGroupOrPart(2), &d.m_Groups[1]);
   EXPECT_THROW(d.GetGroupOrPart(0), std::invalid_argument);
   EXPECT_THROW(d.GetGroupOrPart(3), std::invalid_argument);
@@ -328,7 +328,7 @@ TEST(DocStore, AppendsTakeOverHeapParts) {
   t.attr.format = static_cast<std::uint8_t>(format);
   int i = d.AppendText("AB\x82\xa0", &t);  // two half-width, one full-width
   ASSERT_EQ(i, 0);
-  EXPECT_EQ(*d.m_Texts[0].attr.text, "AB\x82\xa0");
+  EXPECT_EQ(d.m_Texts[0].attr.text.view(), "AB\x82\xa0");
   EXPECT_DOUBLE_EQ(d.m_Texts[0].attr.width, 2 * 2.0 + 4.0 + 2 * 1.0);
   tagBPOINT pos{3, 4};
   int j = d.AppendTextAt(0, "x\r\ny", 30, 2, &pos);
@@ -343,7 +343,7 @@ TEST(DocStore, AppendsTakeOverHeapParts) {
   dim.prefix = "R";
   dim.textKind = DIM_TEXT_COMPOSED;
   ASSERT_EQ(d.AppendDim(&dim, true), 0);
-  EXPECT_EQ(*d.m_Dims[0].text.text, "R12");
+  EXPECT_EQ(d.m_Dims[0].text.text.view(), "R12");
 
   tagFIGLEADER lead;
   lead.vertexCount = 2;
@@ -351,7 +351,7 @@ TEST(DocStore, AppendsTakeOverHeapParts) {
   lead.vertexMarks = {1, 1};
   ASSERT_EQ(d.AppendLeader("note", &lead, true), 0);
   EXPECT_TRUE(d.m_Leaders[0].vertexMarks.empty());
-  EXPECT_EQ(*d.m_Leaders[0].text.text, "note");
+  EXPECT_EQ(d.m_Leaders[0].text.text.view(), "note");
 
   tagFIGELLIPSE e;
   FigInitEllipse(&e);

@@ -147,8 +147,8 @@ TEST(RecordInit, CopiesOwnTheirArrays) {
   d.value = "10";
   tagFIGDIM e = d;
   ASSERT_EQ(FigDimCopyStrings(&e), 1);
-  e.value->assign("20");
-  EXPECT_EQ(*d.value, "10");
+  e.value = "20";
+  EXPECT_EQ(d.value.view(), "10");
 
   tagFIGBALLOON bl;
   bl.vertexCount = 2;

@@ -122,7 +122,7 @@ TEST(FigureTextLines, LongLinesAreReadWhole) {
   const std::string text(5000, 'a');
   Read(std::string(kHead) + "T\t0 0 0.0 0 L B 1 0 0 1 -1.0\n\t" + text + "\n", doc);
   ASSERT_EQ(doc.m_Texts.Size(), 1);
-  EXPECT_EQ(*doc.m_Texts[0].attr.text, text);
+  EXPECT_EQ(doc.m_Texts[0].attr.text.view(), text);
 }
 
 TEST(FigureTextLines, MultiLineTextStartingWithATabInjectsNoRecord) {
@@ -131,14 +131,14 @@ TEST(FigureTextLines, MultiLineTextStartingWithATabInjectsNoRecord) {
        doc);
   EXPECT_EQ(doc.m_Lines.Size(), 0);
   ASSERT_EQ(doc.m_Texts.Size(), 1);
-  EXPECT_EQ(*doc.m_Texts[0].attr.text, "\t/\t0 0 5 5 0 1 0 0 1\r\nsecond");
+  EXPECT_EQ(doc.m_Texts[0].attr.text.view(), "\t/\t0 0 5 5 0 1 0 0 1\r\nsecond");
 }
 
 TEST(FigureTextLines, TextWithoutEndMarkEndsAtTheEndOfTheFile) {
   CDrawDoc doc;
   Read(std::string(kHead) + "T\t0 0 0.0 0 L B 1 0 0 1 3.0\none\ntwo\n", doc);
   ASSERT_EQ(doc.m_Texts.Size(), 1);
-  EXPECT_EQ(*doc.m_Texts[0].attr.text, "one\r\ntwo");
+  EXPECT_EQ(doc.m_Texts[0].attr.text.view(), "one\r\ntwo");
 }
 
 TEST(FigureTextLines, EmptyOneLineTextIsNotCreated) {
@@ -298,7 +298,7 @@ TEST(FigureTextPlacement, DimensionTextKeepsItsDistanceFromTheLine) {
   EXPECT_NEAR(d.text.pos.y, 11, 1e-9);
   EXPECT_NEAR(d.text.pos.x, 100, 1e-9);
   // The value is measured again from the placed line.
-  EXPECT_NE(*d.value, "20");
+  EXPECT_NE(d.value.view(), "20");
 }
 
 TEST(FigureTextPlacement, HatchPitchesFollowTheScaleRatioAndAnglesTheRotation) {

@@ -97,7 +97,7 @@ TEST(FigureTextRead, RecordsOfEveryKind) {
   EXPECT_EQ(doc.m_Ellipses.Size(), 1);
   EXPECT_EQ(doc.m_Marks.Size(), 1);
   ASSERT_EQ(doc.m_Texts.Size(), 2);
-  EXPECT_EQ(*doc.m_Texts[1].attr.text, "line1\r\nline2");
+  EXPECT_EQ(doc.m_Texts[1].attr.text.view(), "line1\r\nline2");
   EXPECT_EQ(doc.m_Dims.Size(), 2);
   EXPECT_EQ(doc.m_Dims[1].textKind, DIM_TEXT_NONE);
   EXPECT_FALSE(doc.m_Dims[1].arrowSet[0]);
@@ -124,11 +124,11 @@ TEST(FigureTextRead, SectionsCreateGroupsPartsAndKeepLinks) {
   ASSERT_TRUE(r.complete);
   EXPECT_EQ(r.groupBase, 1);
   EXPECT_EQ(doc.m_Groups.Size(), 3);
-  EXPECT_EQ(*doc.m_Groups[2].name, "door left");
-  EXPECT_EQ(*doc.m_Groups[1].linkText, "http://example");
+  EXPECT_EQ(doc.m_Groups[2].name.view(), "door left");
+  EXPECT_EQ(doc.m_Groups[1].linkText.view(), "http://example");
   ASSERT_EQ(doc.m_Parts.Size(), 1);
-  EXPECT_EQ(*doc.m_Parts[0].name, "chair");
-  EXPECT_EQ(*doc.m_Parts[0].sourcePath, "/tmp/parts/chair.pt");
+  EXPECT_EQ(doc.m_Parts[0].name.view(), "chair");
+  EXPECT_EQ(doc.m_Parts[0].sourcePath.view(), "/tmp/parts/chair.pt");
   // Link 2 joins the second of the file's groups.
   EXPECT_EQ(doc.m_Lines[1].head.link, 3);
   EXPECT_EQ(doc.m_Circles[0].head.link, -1);
@@ -161,10 +161,10 @@ TEST(FigureTextRead, OldForms) {
   EXPECT_FALSE(r.hasNamedPoints);
   EXPECT_EQ(r.version, 0);
   ASSERT_EQ(doc.m_Parts.Size(), 2);
-  EXPECT_EQ(*doc.m_Parts[0].name, "door");
-  EXPECT_EQ(*doc.m_Parts[1].name, "win");
+  EXPECT_EQ(doc.m_Parts[0].name.view(), "door");
+  EXPECT_EQ(doc.m_Parts[1].name.view(), "win");
   ASSERT_EQ(doc.m_Texts.Size(), 1);
-  EXPECT_EQ(*doc.m_Texts[0].attr.text, "old text");
+  EXPECT_EQ(doc.m_Texts[0].attr.text.view(), "old text");
   EXPECT_DOUBLE_EQ(doc.m_Texts[0].attr.angle, 30.0);
   ASSERT_EQ(doc.m_Marks.Size(), 2);
   EXPECT_EQ(doc.m_Marks[0].head.color, 3);

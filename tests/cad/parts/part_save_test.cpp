@@ -143,7 +143,7 @@ TEST(SavePart, SavedPartOpensAtItsBaseWithTheSameGeometry) {
   const tagFIGPART& part = f.doc.m_Parts[0];
   EXPECT_GT(part.state, 0);
   ASSERT_TRUE(part.sourcePath);
-  EXPECT_EQ(part.sourcePath->c_str(), path);
+  EXPECT_EQ(part.sourcePath.c_str(), path);
   std::vector<tagBLINE> before;
   std::vector<tagBCIRC> arcs;
   for (int i = 0; i < f.doc.m_Lines.Size(); ++i) {

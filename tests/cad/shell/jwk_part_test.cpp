@@ -47,7 +47,7 @@ TEST(JwkPart, ReadMovedScaledAndCommitted) {
   ASSERT_EQ(work.circles.size(), 1u);
   EXPECT_NEAR(work.circles[0].rec.circ.r, 5, 1e-9);
   ASSERT_EQ(work.texts.size(), 1u);
-  EXPECT_EQ(*work.texts[0].rec.attr.text, "W1000");
+  EXPECT_EQ(work.texts[0].rec.attr.text.view(), "W1000");
   ASSERT_TRUE(work.hasExtent);
 
   CDrawDoc doc;

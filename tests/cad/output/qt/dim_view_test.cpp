@@ -51,7 +51,7 @@ TEST(DimensionInView, LineHeadsAndValueAreDrawn) {
   d.head.state = 1;
   d.head.color = 1;
   ASSERT_TRUE(d.value.has_value());
-  EXPECT_EQ(*d.value, "80");
+  EXPECT_EQ(d.value.view(), "80");
 
   tv::DisplayState display;
   display.crErase = display.crBackground = kPaper;

@@ -762,7 +762,7 @@ std::vector<UserPath> UserPaths() {
                     const CDrawDoc& d = r.Doc();
                     for (int i = 0; i < d.m_Texts.Count(); ++i)
                       if (d.m_Texts[i].head.state >= 0 && d.m_Texts[i].attr.text)
-                        t.push_back(cw::Cp932ToUtf8(*d.m_Texts[i].attr.text));
+                        t.push_back(cw::Cp932ToUtf8(d.m_Texts[i].attr.text.view()));
                     std::sort(t.begin(), t.end());
                     std::vector<std::string> want{"一", "三", "二"};
                     std::sort(want.begin(), want.end());
@@ -774,7 +774,7 @@ std::vector<UserPath> UserPaths() {
                     const CDrawDoc& d = r.Doc();
                     for (int i = 0; i < d.m_Texts.Count(); ++i)
                       if (d.m_Texts[i].head.state >= 0 && d.m_Texts[i].attr.text &&
-                          *d.m_Texts[i].attr.text == cw::Utf8ToCp932("捨てる文字"))
+                          d.m_Texts[i].attr.text.view() == cw::Utf8ToCp932("捨てる文字"))
                         return false;
                     return true;
                   }),

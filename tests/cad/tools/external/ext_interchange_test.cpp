@@ -219,7 +219,7 @@ std::string ReferenceBlock(CDrawDoc& d, PickLists& L, const tagBPOINT& o, double
         tagBPOINT fr[5];
         d.GetTextFrame(&r, fr);
         out += "ch " + e((fr[0].x - o.x) * f) + " " + e((fr[0].y - o.y) * f) + " " +
-               e(fr[1].x - fr[0].x) + " " + e(fr[1].y - fr[0].y) + " \"" + *r.attr.text +
+               e(fr[1].x - fr[0].x) + " " + e(fr[1].y - fr[0].y) + " \"" + r.attr.text.str() +
                "\r\n";
       }
     }
@@ -402,7 +402,7 @@ TEST(ExtResult, VerticalTextMakesAVerticalFormat) {
   EXPECT_EQ(f.h.doc.m_TextFormats.Size(), formats + 1);
   EXPECT_EQ(f.h.doc.m_Texts[2].attr.format, 0);
   EXPECT_NEAR(f.h.doc.m_Texts[2].attr.angle, 45, 1e-6);
-  EXPECT_EQ(cw::Cp932ToUtf8(*f.h.doc.m_Texts[0].attr.text), "縦");
+  EXPECT_EQ(cw::Cp932ToUtf8(f.h.doc.m_Texts[0].attr.text.view()), "縦");
 }
 
 TEST(ExtResult, DeleteAndNewLinesAreOneUndoStep) {
