@@ -306,7 +306,7 @@ def pick_files(s, context, failures, name, first_run):
             failures.append("%s: no dialog for %s" % (section, name))
             return
         wm.wait_for(lambda: s.x("getactivewindow").strip() == str(int(dialog)),
-                    time.monotonic() + 5, poll=0.05)
+                    time.monotonic() + 15, poll=0.05)
         # The dialog's keys in one go: the X server keeps them in order.
         if ext == "bat":
             typed = ["key", "--clearmodifiers", "ctrl+a", "type", "--delay", "2", path]
@@ -317,7 +317,9 @@ def pick_files(s, context, failures, name, first_run):
                 typed = ["key", "--clearmodifiers", "alt+h", "Down"] + typed
         s.x(*typed)  # (type takes every word after it)
         s.x("key", "--clearmodifiers", "Return")
-        if not s.dialog_gone(dialog, 5):
+        # The pick is read before the dialog goes: a loaded two-core machine
+        # can take seconds for it.
+        if not s.dialog_gone(dialog, 15):
             failures.append("%s: the dialog did not take %s" % (section, path))
             s.keys("Escape")
             s.dialog_gone(dialog, 5)
