@@ -185,7 +185,7 @@ void DxfOnBusError(int sig, siginfo_t* info, void* context) {
     const std::uintptr_t page = at & ~(dxfGuardPageSize - 1);
     if (::mmap(reinterpret_cast<void*>(page), e - page, PROT_READ,
                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-      s.cut.store(true, std::memory_order_relaxed);
+      s.cut.store(true, std::memory_order_release);
       errno = savedErrno;
       return;
     }
@@ -468,7 +468,12 @@ bool DxfInputBytes::CountedWordLines(std::size_t from, long counts[kDxfCountedWo
 }
 
 bool DxfInputBytes::CutShort() const {
-  return map_ && dxfGuardSlots[map_->slot].cut.load(std::memory_order_relaxed);
+  if (!map_) return false;
+  // A helper that met the cut maps the zero pages before it marks the slot:
+  // the reader can see those pages first.  Once the helpers are joined their
+  // marks are all in.
+  DxfJoinHelpers(map_);
+  return dxfGuardSlots[map_->slot].cut.load(std::memory_order_acquire);
 }
 
 void DxfInputBytes::swap(DxfInputBytes& other) noexcept {

@@ -212,7 +212,8 @@ class DxfInputBytes {
   // otherwise, and after the first answer.
   bool CountedWordLines(std::size_t from, long counts[kDxfCountedWordCount]);
   // Whether the mapped file lost bytes while it was read (they read as
-  // zero bytes since): what was read from it is not the file.
+  // zero bytes since): what was read from it is not the file.  Waits for
+  // the helpers still bringing pages in.
   bool CutShort() const;
 
  private:
