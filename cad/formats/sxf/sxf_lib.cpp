@@ -1094,7 +1094,10 @@ int OpenReadGraph(const char* path, char* author, char* organisation, char* text
       // the list is not moved again and again as it grows.
       if (file.data.size() == 1000 && at > 0)
         file.data.reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, maxInstances));
-      file.data.push_back(std::move(inst));
+      // A copy, not a move: its lists take exactly the room they need (the
+      // parse grew them by doubling), and the parse keeps its own for the
+      // next instance.  The whole file is held here.
+      file.data.push_back(inst);
     }
     in.reset();
   }
