@@ -737,13 +737,14 @@ void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
       if (!kinds[static_cast<std::size_t>(s)]) continue;
       try {
         Build(doc, s);
-        // The build's scratch, freed by now, is not kept for the next kind.
-        cw::ReturnFreeHeapPages();
       } catch (const std::bad_alloc&) {
         // Built again by the first query of the kind.
         m_kinds[static_cast<std::size_t>(s)].dirty = true;
       }
     }
+    // The builds' scratch (each kind's reusing the last one's), freed by
+    // now, goes back rather than staying resident beside the index.
+    cw::ReturnFreeHeapPages();
   };
   for (int w = 0; w < 2; ++w) {
     const std::array<bool, 12> kinds = share[static_cast<std::size_t>(w)];

@@ -697,13 +697,14 @@ bool Writer::Texts() {
 void Writer::Text(const tagFIGTEXT& t, const tagTEXTFORMAT& f) {
   if (!t.attr.text || !(f.height > 0) || !std::isfinite(f.height) || !std::isfinite(f.width))
     return;
-  const std::string& all = t.attr.text.str();
+  const std::string_view all = t.attr.text.view();
   std::vector<std::string> lines;
   std::size_t from = 0;
   for (;;) {
     const std::size_t cr = all.find("\r\n", from);
-    lines.push_back(all.substr(from, cr == std::string::npos ? std::string::npos : cr - from));
-    if (cr == std::string::npos) break;
+    lines.emplace_back(
+        all.substr(from, cr == std::string_view::npos ? std::string_view::npos : cr - from));
+    if (cr == std::string_view::npos) break;
     from = cr + 2;
   }
   const bool vertical = f.direction != TEXTFORMAT_HORIZONTAL;
