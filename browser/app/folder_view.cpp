@@ -167,9 +167,10 @@ bool CFolderView::DropFiles(const QPoint& pos, const std::vector<std::string>& f
   std::string target;
   int action = DropActionAt(pos, files, mods, &target);
   if (action == Qt::IgnoreAction || DropRefused(files, target)) return false;
-  std::vector<std::string> failed;
-  TransferFiles(files, target, action == Qt::MoveAction, failed);
-  if (hooks_.dropped) hooks_.dropped(failed);
+  std::vector<DropFailure> failed;
+  const bool move = action == Qt::MoveAction;
+  TransferFiles(files, target, move, failed);
+  if (hooks_.dropped) hooks_.dropped(failed, move);
   return true;
 }
 

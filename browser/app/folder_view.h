@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "browser/core/file_drop.h"
 #include "browser/core/folder_watcher.h"
 
 #include "browser/app/folder_tree_model.h"
@@ -33,9 +34,9 @@ class CFolderView : public QWidget {
     // The folder context menu at a screen point (the folder it is for is
     // FolderMenuPath()).
     std::function<void(const QPoint& at)> contextMenu;
-    // Files dropped on a folder were moved or copied; failed names the
-    // ones that could not be.
-    std::function<void(const std::vector<std::string>& failed)> dropped;
+    // Files dropped on a folder were moved (move) or copied; failed names
+    // the ones that could not be, with the reason.
+    std::function<void(const std::vector<DropFailure>& failed, bool move)> dropped;
     // The mount table (tests give their own).
     std::function<std::vector<MountPoint>()> mounts;
   };

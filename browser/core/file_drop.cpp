@@ -1,8 +1,14 @@
 #include "browser/core/file_drop.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
+
+#include "platform/file_error.h"
 
 namespace lm {
 namespace fs = std::filesystem;
@@ -32,33 +38,128 @@ bool DropRefused(const std::vector<std::string>& files, const std::string& targe
   return false;
 }
 
+namespace {
+
+// The user's words for why a file operation failed.
+std::string Reason(const std::error_code& ec) {
+  if (ec == std::errc::file_exists) return "同じ名前のファイルがあります。";
+  return cw::CFileException::FromErrno(ec.value(), {}).GetErrorMessage();
+}
+
+// Copies the regular file src to the new file dst (never over an existing
+// one), with src's permission bits.  The error is the system's own: a full
+// device says so.
+void CopyRegularFile(const fs::path& src, const fs::path& dst, std::error_code& ec) {
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    ec.assign(errno, std::generic_category());
+    return;
+  }
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    ec.assign(errno, std::generic_category());
+    ::close(in);
+    return;
+  }
+  const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    ec.assign(errno, std::generic_category());
+    ::close(in);
+    return;
+  }
+  std::vector<char> block(std::size_t{1} << 16);
+  int err = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, block.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) err = errno;
+      else done += w;
+    }
+    if (err != 0) break;
+  }
+  if (::close(out) != 0 && err == 0) err = errno;
+  ::close(in);
+  if (err != 0) ec.assign(err, std::generic_category());
+}
+
+// Copies a file, a folder with everything in it, or a link (as a link) to
+// the new name dst.
+void CopyTree(const fs::path& src, const fs::path& dst, std::error_code& ec) {
+  const fs::file_status st = fs::symlink_status(src, ec);
+  if (ec) return;
+  if (fs::is_symlink(st)) {
+    fs::copy_symlink(src, dst, ec);
+  } else if (fs::is_regular_file(st)) {
+    CopyRegularFile(src, dst, ec);
+  } else if (fs::is_directory(st)) {
+    if (!fs::create_directory(dst, src, ec)) {
+      if (!ec) ec = std::make_error_code(std::errc::file_exists);
+      return;
+    }
+    for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec)) {
+      CopyTree(it->path(), dst / it->path().filename(), ec);
+      if (ec) return;
+    }
+  } else {
+    ec = std::make_error_code(std::errc::not_supported);
+  }
+}
+
+}  // namespace
+
 bool TransferFiles(const std::vector<std::string>& files, const std::string& targetFolder, bool move,
-                   std::vector<std::string>& failed) {
+                   std::vector<DropFailure>& failed) {
+  const std::size_t before = failed.size();
   for (const auto& f : files) {
     fs::path src(f);
     fs::path dst = fs::path(targetFolder) / src.filename();
     std::error_code ec;
     if (fs::exists(fs::symlink_status(dst, ec))) {
-      failed.push_back(f);
+      failed.push_back({f, Reason(std::make_error_code(std::errc::file_exists))});
       continue;
     }
     if (move) {
       fs::rename(src, dst, ec);
       if (!ec) continue;
       if (ec != std::errc::cross_device_link) {
-        failed.push_back(f);
+        failed.push_back({f, Reason(ec)});
         continue;
       }
       ec.clear();
     }
-    fs::copy(src, dst, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    CopyTree(src, dst, ec);
     if (ec) {
-      failed.push_back(f);
+      // What the copy made of the file stays nowhere: a later drop of the
+      // same file is not refused for its name.  A name that another program
+      // made meanwhile is not this copy's.
+      if (ec != std::errc::file_exists) {
+        std::error_code ignored;
+        fs::remove_all(dst, ignored);
+      }
+      failed.push_back({f, Reason(ec)});
       continue;
     }
-    if (move) fs::remove_all(src, ec);
+    if (move) {
+      fs::remove_all(src, ec);
+      if (ec) failed.push_back({f, "コピーしましたが、元のファイルを削除できませんでした。" + Reason(ec)});
+    }
   }
-  return failed.empty();
+  return failed.size() == before;
+}
+
+std::string DropFailureText(const std::vector<DropFailure>& failed, bool move) {
+  if (failed.empty()) return {};
+  constexpr std::size_t kShown = 20;
+  std::string text = move ? "次のファイルは移動できませんでした。" : "次のファイルはコピーできませんでした。";
+  for (std::size_t i = 0; i < failed.size() && i < kShown; ++i)
+    text += "\n" + failed[i].file + "\n    " + failed[i].reason;
+  if (failed.size() > kShown) text += "\nほか " + std::to_string(failed.size() - kShown) + " 個のファイル";
+  return text;
 }
 
 }  // namespace lm

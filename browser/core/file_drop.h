@@ -18,10 +18,24 @@ bool SameDevice(const std::string& file, const std::string& folder);
 // A drop is refused when any file already lies in the target folder.
 bool DropRefused(const std::vector<std::string>& files, const std::string& targetFolder);
 
+// A dropped file that did not go, and why (UTF-8, for the user).
+struct DropFailure {
+  std::string file;
+  std::string reason;
+};
+
 // Moves or copies the files (and folders, with their contents) into the
 // target folder.  An existing name in the target is never replaced: that
-// file is skipped and named in failed.  true when every file went.
+// file is skipped.  A copy that fails (a full device, a folder that takes
+// no files) leaves nothing under the file's name in the target; a move
+// whose source cannot be removed after its copy keeps both.  Every file
+// that did not go as asked is named in failed with its reason.  true when
+// every file went.
 bool TransferFiles(const std::vector<std::string>& files, const std::string& targetFolder, bool move,
-                   std::vector<std::string>& failed);
+                   std::vector<DropFailure>& failed);
+
+// The message that tells the user which files did not go and why; empty
+// when none failed.
+std::string DropFailureText(const std::vector<DropFailure>& failed, bool move);
 
 }  // namespace lm

@@ -7,7 +7,15 @@
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app_test_main.h"
 #include "browser/app/commands.h"
@@ -135,6 +143,130 @@ TEST_F(PaneTest, DropsMoveOrCopyAndRefuseTheirOwnFolder) {
   EXPECT_TRUE(v->DropFiles(onDst, {src + "/b.tvd"}, Qt::ControlModifier));
   EXPECT_TRUE(fs::exists(src + "/b.tvd"));
   EXPECT_TRUE(fs::exists(dst + "/b.tvd"));
+  // Nothing went wrong: nothing is said.
+  QApplication::processEvents();
+  EXPECT_TRUE(messages.empty());
+  // The same name in the target: the file stays, and the user is told which
+  // and why.
+  std::ofstream(src + "/c.tvd") << "c";
+  std::ofstream(dst + "/c.tvd") << "other";
+  EXPECT_TRUE(v->DropFiles(onDst, {src + "/c.tvd"}, Qt::NoModifier));
+  QApplication::processEvents();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].toStdString(), "次のファイルは移動できませんでした。\n" + src +
+                                           "/c.tvd\n    同じ名前のファイルがあります。");
+  EXPECT_TRUE(fs::exists(src + "/c.tvd"));
+}
+
+// Drops onto a device that fills up and into a folder that takes no files,
+// on real file systems: this program again, in a mount namespace of its own
+// with a small tmpfs (FolderDropInside below).  Skipped where the machine
+// allows no private mounts.
+TEST(FolderDrop, FullDevicesAndLockedFoldersAreTold) {
+  cw::TempDir t;
+  ASSERT_TRUE(t.Create("lmfull"));
+  const fs::path work = fs::canonical(t.Path());
+  fs::create_directories(work / "src");
+  fs::create_directories(work / "dev");
+  // Everything the child needs is made before the fork: it calls nothing
+  // that takes a lock another thread of this process may hold.
+  const std::string dev = (work / "dev").string();
+  std::vector<std::string> envText = {"CW_DROP_WORK=" + work.string()};
+  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "test_browser_app", filter = "--gtest_filter=FolderDropInside.*";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    if (::mount("tmpfs", dev.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0) ::_exit(77);
+    ::execve("/proc/self/exe", argv, envp.data());
+    ::_exit(78);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the drops in the namespace failed (output above)";
+}
+
+// Runs only in the namespace FolderDrop.FullDevicesAndLockedFoldersAreTold
+// makes: <work>/dev is a tmpfs of 512 KiB, <work>/src a folder on another
+// device.
+TEST(FolderDropInside, TheUserIsToldWhichFilesDidNotGoAndWhy) {
+  const char* w = std::getenv("CW_DROP_WORK");
+  if (!w) GTEST_SKIP() << "runs inside the namespace that FolderDrop makes";
+  TestApp();
+  const fs::path work(w);
+  const std::string src = (work / "src").string(), dev = (work / "dev").string();
+  const std::string target = dev + "/target", locked = dev + "/locked", moving = dev + "/moving";
+  for (const std::string& f : {target, locked, moving}) fs::create_directories(f);
+  auto put = [](const std::string& path, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  put(src + "/filler.tvd", 300 * 1024);
+  put(src + "/big.tvd", 400 * 1024);
+  put(moving + "/m.tvd", 1000);
+
+  cw::TempDir profile;
+  ASSERT_TRUE(profile.Create("lmfullp"));
+  CViewerApp app(profile.Path() / "profile");
+  std::vector<QString> messages;
+  app.showMessage = [&](const QString& m) { messages.push_back(m); };
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(src)}, false));
+  CFolderView* v = app.FolderView();
+  auto pointOn = [&](const std::string& folder) {
+    v->OnExpandFolder(folder + "/");
+    const QModelIndex i = v->Tree()->currentIndex();
+    EXPECT_EQ(v->Model()->PathOf(i), folder);
+    return v->Tree()->visualRect(i).center();
+  };
+
+  // Onto the full device (another device: a copy).  The file that fits is
+  // there; the one that does not leaves nothing under its name.
+  const QPoint onTarget = pointOn(target);
+  EXPECT_EQ(v->DropActionAt(onTarget, {src + "/big.tvd"}, Qt::NoModifier), Qt::CopyAction);
+  EXPECT_TRUE(v->DropFiles(onTarget, {src + "/filler.tvd", src + "/big.tvd"}, Qt::NoModifier));
+  QApplication::processEvents();
+  EXPECT_EQ(fs::file_size(target + "/filler.tvd"), 300u * 1024);
+  EXPECT_FALSE(fs::exists(target + "/big.tvd")) << "a cut copy stayed under the file's name";
+  EXPECT_EQ(fs::file_size(src + "/big.tvd"), 400u * 1024);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].toStdString(), "次のファイルはコピーできませんでした。\n" + src +
+                                           "/big.tvd\n    ディスクの空き容量が足りません。");
+  // With room made, the same drop goes.
+  fs::remove(target + "/filler.tvd");
+  messages.clear();
+  EXPECT_TRUE(v->DropFiles(onTarget, {src + "/big.tvd"}, Qt::NoModifier));
+  QApplication::processEvents();
+  EXPECT_EQ(fs::file_size(target + "/big.tvd"), 400u * 1024);
+  EXPECT_TRUE(messages.empty());
+
+  // Moved into a folder of the same device that takes no files (immutable):
+  // the rename is refused, and said.
+  const int fd = ::open(locked.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  const bool lockedNow = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  ::close(fd);
+  if (!lockedNow) GTEST_SKIP() << "this tmpfs takes no immutable folder";
+  const QPoint onLocked = pointOn(locked);
+  EXPECT_EQ(v->DropActionAt(onLocked, {moving + "/m.tvd"}, Qt::NoModifier), Qt::MoveAction);
+  messages.clear();
+  EXPECT_TRUE(v->DropFiles(onLocked, {moving + "/m.tvd"}, Qt::NoModifier));
+  QApplication::processEvents();
+  EXPECT_TRUE(fs::exists(moving + "/m.tvd"));
+  EXPECT_FALSE(fs::exists(locked + "/m.tvd"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].toStdString(), "次のファイルは移動できませんでした。\n" + moving +
+                                           "/m.tvd\n    ファイルへのアクセスが拒否されました。");
 }
 
 TEST(FileDrop, OtherDeviceCopiesShiftMoves) {
@@ -150,7 +282,7 @@ TEST(FileDrop, OtherDeviceCopiesShiftMoves) {
   std::string shmFile = "/dev/shm/lm_drop_" + std::to_string(getpid());
   std::ofstream(shmFile) << "x";
   EXPECT_FALSE(SameDevice(shmFile, t.Path().string()));
-  std::vector<std::string> failed;
+  std::vector<DropFailure> failed;
   EXPECT_TRUE(TransferFiles({shmFile}, t.Path().string(), false, failed));
   EXPECT_TRUE(fs::exists(shmFile));
   // A name that exists in the target is never replaced.
