@@ -60,7 +60,9 @@ void OtherFile(PvDoc& doc, const PvContentEnv& env, PvPaneContent& c, bool thumb
   if (!c.HasPicture()) {
     const std::string ext = PvExtensionLower(doc.path);
     if (IsText(env, ext)) {
-      const std::string t = ReadTextFile(doc.path, env.paneHeight);
+      bool tooLarge = false;
+      const std::string t = ReadTextFile(doc.path, env.paneHeight, &tooLarge);
+      if (tooLarge) doc.shortfall = PvShortfall::TooLarge;
       c.text = PvText(t);
     } else {
       QImageReader r(path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "common/geometry/geo_measure.h"
 #include "common/geometry/paper.h"
@@ -146,9 +147,18 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
   doc.useShellImage = false;
   switch (type) {
     case 0:
-    case 1:
+    case 1: {
       doc.notLoaded = true;
+      // A file larger than a preview reads that is no drawing either shows
+      // its icon with the mark, as the other readers' huge files do.
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(path, ec);
+      if (!ec && size > kPvMaxInputBytes) {
+        doc.shortfall = PvShortfall::TooLarge;
+        doc.content = PvContent::Icon;
+      }
       break;
+    }
     case 7:
     case 8:
       ReadJwwPreview(doc, path, type == 8);

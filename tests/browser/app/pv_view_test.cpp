@@ -174,6 +174,33 @@ TEST_F(PvPaneTest, APaneSaysWhenItsDrawingIsNotWhole) {
   }
 }
 
+// Files larger than a preview reads (sparse, made here): a zero-filled
+// drawing and a text without line ends show their icon, marked as too
+// large, as the other readers' huge files do.
+TEST_F(PvPaneTest, HugeFilesShowTheirIconMarkedTooLarge) {
+  const QString mark = QString::fromUtf8(PvShortfallText(PvShortfall::TooLarge));
+  PvContentEnv ce;
+  ce.isTextExtension = [](const std::string& e) { return e == "txt"; };
+  struct Case {
+    const char* name;
+    std::uintmax_t size;
+  } cases[] = {
+      {"zeros.tvd", std::uintmax_t{2} << 30},
+      {"no-line-ends.txt", std::uintmax_t{300} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir.Path() / c.name;
+    std::ofstream(path, std::ios::binary) << "";
+    fs::resize_file(path, c.size);
+    auto v = Pane(std::make_shared<PvDoc>(LoadPreview(path)), 1, {300, 240}, ce);
+    EXPECT_TRUE(v->Caption().endsWith(mark)) << v->Caption().toStdString();
+    EXPECT_TRUE(v->Content().hasIcon);
+    EXPECT_TRUE(v->Content().text.isEmpty());
+    fs::remove(path);
+  }
+}
+
 TEST_F(PvPaneTest, OriginMarkOfSymbolFiles) {
   for (const char* name : {"/tmp/x.pt", "/tmp/x.jwk", "/tmp/x.jws", "/tmp/x.jww"}) {
     auto v = Pane(Drawing(name));

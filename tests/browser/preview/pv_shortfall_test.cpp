@@ -155,6 +155,7 @@ TEST_F(PvShortfallTest, HugeFilesAreNeverReadWhole) {
       {"zeros.jwc", "", PvShortfall::TooLarge, 0},
       {"zeros.sfc", "", PvShortfall::TooLarge, 0},
       {"zeros.p21", "", PvShortfall::TooLarge, 0},
+      {"zeros.tvd", "", PvShortfall::TooLarge, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

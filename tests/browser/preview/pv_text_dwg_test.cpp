@@ -1,6 +1,11 @@
 // Plain-text previews, the byte-code guess and the DWG preview image.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -51,6 +56,105 @@ TEST(PreviewText, KeepsPaneHeightOver14PlusOneLines) {
   EXPECT_EQ(ReadTextFile(t.Write("b.txt", "\x1b$B$\"\x1b(B\n"), 140), "");
   EXPECT_EQ(ReadTextFile(t.Write("c.txt", "\n\n\r\n"), 140), "");
   EXPECT_EQ(ReadTextFile(t.dir.Path() / "none.txt", 140), "");
+}
+
+// What ReadTextFile gave in a child process whose address space is capped
+// (a reader that takes the whole file fails there, not in this process),
+// and how many bytes the child read meanwhile (rchar of /proc/self/io).
+struct ChildText {
+  bool ran = false;
+  bool tooLarge = false;
+  std::uint64_t bytesRead = 0;
+  std::string text;
+};
+
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+ChildText ReadTextInAChild(const fs::path& path, int paneHeight) {
+  ChildText r;
+  int fds[2];
+  if (::pipe(fds) != 0) return r;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const struct rlimit limit = {cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    const std::uint64_t before = BytesReadSoFar();
+    bool tooLarge = false;
+    const std::string text = ReadTextFile(path, paneHeight, &tooLarge);
+    const std::uint64_t read = BytesReadSoFar() - before;
+    const std::uint64_t head[3] = {tooLarge ? 1u : 0u, read, text.size()};
+    bool ok = ::write(fds[1], head, sizeof head) == static_cast<ssize_t>(sizeof head);
+    ok = ok && ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  if (child > 0) {
+    std::string got;
+    char block[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], block, sizeof block)) > 0) got.append(block, static_cast<std::size_t>(n));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::uint64_t head[3];
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && got.size() >= sizeof head) {
+      std::memcpy(head, got.data(), sizeof head);
+      r.ran = got.size() == sizeof head + head[2];
+      r.tooLarge = head[0] != 0;
+      r.bytesRead = head[1];
+      r.text = got.substr(sizeof head);
+    }
+  }
+  ::close(fds[0]);
+  return r;
+}
+
+// Files without line ends (sparse, made here): the preview reads the lines a
+// pane shows, each cut to what a pane shows, and a bounded number of bytes;
+// a file larger than a preview reads is not read at all and is marked.
+TEST(PreviewText, ReadsOnlyWhatThePaneShows) {
+  TempFolder t;
+  const std::string longLine(5000, 'x');
+  const fs::path big = t.Write("long.txt", "first\n" + longLine + "\nthird\n");
+  fs::resize_file(big, std::uintmax_t{200} << 20);  // zeros, no line end, under the limit
+  const fs::path huge = t.Write("huge.txt", "");
+  fs::resize_file(huge, std::uintmax_t{2} << 30);
+  struct Case {
+    fs::path path;
+    bool tooLarge;
+    std::string text;
+  } cases[] = {
+      {big, false, "first\n" + longLine.substr(0, 1024) + "\nthird\n"},
+      {huge, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    const ChildText r = ReadTextInAChild(c.path, 140);
+    ASSERT_TRUE(r.ran) << "the reader did not finish within its memory";
+    EXPECT_EQ(r.tooLarge, c.tooLarge);
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_LT(r.bytesRead, 256u * 1024) << "the preview read far more than the pane shows";
+  }
+  // A long line cut inside a character keeps whole characters only: UTF-8
+  // and CP932.
+  std::string u = "ab";
+  while (u.size() < 1100) u += "\xE3\x81\x82";  // あ in UTF-8: 1024 falls after 2 of its 3 bytes
+  std::string s = "a";
+  while (s.size() < 1100) s += "\x82\xA0";  // あ in CP932: 1024 falls after its lead byte
+  for (const auto& [line, kept] : {std::pair{u, 1022u}, std::pair{s, 1023u}}) {
+    const std::string got = ReadTextFile(t.Write("cut.txt", line + "\nnext\n"), 140);
+    EXPECT_EQ(got, line.substr(0, kept) + "\nnext\n");
+  }
 }
 
 TEST(PreviewText, FileHeadIsZeroFilled) {
