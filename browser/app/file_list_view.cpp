@@ -750,6 +750,7 @@ void CFileListView::ShowContextMenu(const QPoint& globalPos, bool keyboard) {
 }
 
 bool CFileListView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease) keyRepeat_.Released(*static_cast<QKeyEvent*>(event));
   if (event->type() == QEvent::KeyPress && !renaming_) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const auto mods = ke->modifiers();
@@ -759,6 +760,8 @@ bool CFileListView::eventFilter(QObject* watched, QEvent* event) {
         return true;
       case Qt::Key_Return:
       case Qt::Key_Enter:
+        // One open per press: the repeats of a held key do nothing.
+        if (keyRepeat_.IsRepeat(*ke)) return true;
         if (selCount_ == 1 && (mods & Qt::ControlModifier)) {
           if (CMainFrame* f = app_.Frame()) f->RunCommand(cmd::kDivide1);
         } else if (selCount_ >= 1) {
@@ -780,7 +783,7 @@ bool CFileListView::eventFilter(QObject* watched, QEvent* event) {
         break;
       case Qt::Key_B:
         if ((mods & Qt::ControlModifier) && app_.Settings().openInCad) {
-          OnOpenInTevara();
+          if (!keyRepeat_.IsRepeat(*ke)) OnOpenInTevara();
           return true;
         }
         break;

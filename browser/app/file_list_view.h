@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser/app/key_repeat.h"
 #include "browser/core/file_list_sort.h"
 #include "browser/core/file_set.h"
 
@@ -164,6 +165,7 @@ class CFileListView : public QWidget {
   std::uint64_t selBytes_ = 0;
   int current_ = -1;
   bool renaming_ = false;
+  KeyRepeatGuard keyRepeat_;  // Enter and Ctrl+B open once per press
   bool resizing_ = false;
   bool sortWaits_ = false;
   int generation_ = 0;

@@ -246,6 +246,7 @@ void CMainFrame::BuildActions() {
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   actions_[cmd::kPrint]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   actions_[cmd::kOpenInTevara]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  actions_[cmd::kOpenInTevara]->setAutoRepeat(false);  // one program per press
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
 

@@ -661,6 +661,8 @@ void PvView::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // One open per press: the repeats of a held key do nothing.
+      if (keyRepeat_.IsRepeat(*e)) return;
       if (ctrl) {
         if (env_.toggleSinglePane) env_.toggleSinglePane(fileIndex_);
       } else if (env_.frameCommand) {
@@ -683,6 +685,11 @@ void PvView::keyPressEvent(QKeyEvent* e) {
     default:
       QWidget::keyPressEvent(e);
   }
+}
+
+void PvView::keyReleaseEvent(QKeyEvent* e) {
+  keyRepeat_.Released(*e);
+  QWidget::keyReleaseEvent(e);
 }
 
 bool PvView::event(QEvent* e) {

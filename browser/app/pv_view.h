@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "browser/app/key_repeat.h"
 #include "browser/app/pv_picture.h"
 #include "browser/preview/pv_context.h"
 #include "browser/preview/pv_doc.h"
@@ -128,6 +129,7 @@ class PvView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
@@ -176,6 +178,7 @@ class PvView : public QWidget {
   QPoint panOffset_;
   bool pendingFileDrag_ = false;
   QStringList dragPaths_;
+  KeyRepeatGuard keyRepeat_;  // Enter opens once per press
   // Zoom history.
   int historyCount_ = 0, historyIndex_ = 0;
   tagBLINE history_[5]{};

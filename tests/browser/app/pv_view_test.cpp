@@ -334,6 +334,25 @@ TEST_F(PvPaneTest, Keys) {
   EXPECT_EQ(sent, (std::vector<int>{32778, 32779}));
   key(Qt::Key_Tab);
   EXPECT_EQ(listStyle, -1);
+  // Enter held down opens once: a repeat marked by Qt, or one whose press
+  // carries the time of the release just before it (as X sends them), does
+  // nothing; the next press of the user's opens again.
+  sent.clear();
+  auto timed = [&](QEvent::Type type, bool repeat, quint64 at) {
+    QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+    e.setTimestamp(at);
+    QApplication::sendEvent(v.get(), &e);
+  };
+  timed(QEvent::KeyPress, false, 1000);
+  timed(QEvent::KeyPress, true, 1660);
+  timed(QEvent::KeyRelease, false, 1700);
+  timed(QEvent::KeyPress, false, 1700);
+  timed(QEvent::KeyRelease, false, 1740);
+  timed(QEvent::KeyPress, false, 1740);
+  timed(QEvent::KeyRelease, false, 1750);
+  EXPECT_EQ(sent, (std::vector<int>{32778}));
+  timed(QEvent::KeyPress, false, 2400);
+  EXPECT_EQ(sent, (std::vector<int>{32778, 32778}));
 }
 
 TEST_F(PvPaneTest, SeveralPanesTurnPages) {
