@@ -8,9 +8,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "app_test_main.h"
 #include "browser/app/about_dlg.h"
@@ -20,6 +28,9 @@
 #include "browser/app/ext_apps_dlg.h"
 #include "browser/app/file_ext_dlg.h"
 #include "browser/app/file_info_dlg.h"
+#include "browser/app/main_frame.h"
+#include "browser/app/commands.h"
+#include "browser/app/viewer_commands.h"
 #include "browser/app/find_dlgs.h"
 #include "browser/app/print_dlgs.h"
 #include "browser/app/pv_plugin_dlg.h"
@@ -108,6 +119,88 @@ TEST(DialogMnemonics, ConversionDestinationTakesAltI) {
   QTest::keyClick(&d, Qt::Key_E, Qt::AltModifier);
   EXPECT_EQ(QApplication::focusWidget(), d.ExtBox());
   d.hide();
+}
+
+// The menus' letters: Alt and a menu's letter opens it; a letter that two
+// items of a menu share (both given so by the browser's command table)
+// moves between them, and Enter runs the one shown; no other letter is
+// shared.
+TEST(MenuMnemonics, SharedLettersCycleAndEnterRunsTheItemShown) {
+  Program p;
+  CViewerApp& app = *p.app;
+  const std::filesystem::path drawing = p.dir.Path() / "plan.dxf";
+  std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  CMainFrame& f = *app.Frame();
+  f.RunCommand(cmd::kRefresh);
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  f.RunCommand(vcmd::kSelectAll);
+  QString clip;
+  app.Commands()->GetHooks().setClipboard = [&](const QString& t) { clip = t; };
+  std::vector<std::string> dialogs;
+  app.runDialog = [&](QDialog& d) {
+    dialogs.push_back(d.metaObject()->className());
+    return int(QDialog::Rejected);
+  };
+
+  // Every letter two items of a menu share.
+  std::set<std::set<QString>> shared;
+  for (QAction* top : f.menuBar()->actions()) {
+    std::map<QChar, std::set<QString>> byLetter;
+    for (QAction* a : top->menu()->actions()) {
+      const int at = a->text().indexOf(QLatin1Char('&'));
+      if (!a->isSeparator() && at >= 0) byLetter[a->text().at(at + 1).toUpper()].insert(a->text());
+    }
+    for (const auto& [letter, items] : byLetter)
+      if (items.size() > 1) shared.insert(items);
+  }
+  const std::set<std::set<QString>> given = {
+      {QStringLiteral("ファイル名をコピー(&C)"), QStringLiteral("CSV形式でエクスポート(&C)...")},
+      {QStringLiteral("ファイル名をエクスポート(&F)..."), QStringLiteral("図面を検索(&F)...")},
+      {QStringLiteral("16分割表示(&6)"), QStringLiteral("任意分割表示(&6)")},
+      {QStringLiteral("概要(&S)"), QStringLiteral("分割数の設定(&S)...")},
+      {QStringLiteral("日時(&T)"), QStringLiteral("テキスト表示(&T)...")},
+      {QStringLiteral("図面変換(&E)..."), QStringLiteral("Quonz2で開く(&E)")},
+      {QStringLiteral("プロパティ(&O)..."), QStringLiteral("オプション(&O)...")},
+  };
+  EXPECT_EQ(shared, given);
+
+  f.show();
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  auto open = [&](Qt::Key letter) -> QMenu* {
+    QTest::keyClick(&f, letter, Qt::AltModifier);
+    QMenu* m = nullptr;
+    if (!QTest::qWaitFor([&] { return (m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }))
+      return nullptr;
+    return m;
+  };
+  // ファイル: C shows ファイル名をコピー, C again CSV形式でエクスポート, and round.
+  QMenu* file = open(Qt::Key_F);
+  ASSERT_NE(file, nullptr);
+  for (int id : {int(vcmd::kCopyNames), int(cmd::kExportCsv), int(vcmd::kCopyNames)}) {
+    QTest::keyClick(file, Qt::Key_C);
+    EXPECT_EQ(file->activeAction(), f.Action(id)) << id;
+  }
+  QTest::keyClick(file, Qt::Key_Return);
+  QTRY_COMPARE(clip, QString::fromStdString(drawing.string()));
+  EXPECT_TRUE(dialogs.empty());
+  file = open(Qt::Key_F);
+  ASSERT_NE(file, nullptr);
+  QTest::keyClick(file, Qt::Key_C);
+  QTest::keyClick(file, Qt::Key_C);
+  QTest::keyClick(file, Qt::Key_Return);
+  QTRY_COMPARE(dialogs, std::vector<std::string>{"lm::CCsvDlg"});
+  // ツール: O between プロパティ and オプション.
+  QMenu* tools = open(Qt::Key_T);
+  ASSERT_NE(tools, nullptr);
+  for (int id : {int(cmd::kFolderProperties), int(cmd::kOptions), int(cmd::kFolderProperties)}) {
+    QTest::keyClick(tools, Qt::Key_O);
+    EXPECT_EQ(tools->activeAction(), f.Action(id)) << id;
+  }
+  QTest::keyClick(tools, Qt::Key_Escape);
+  f.hide();
 }
 
 }  // namespace lm_mnemonics_test
