@@ -8,7 +8,9 @@ each other in their own folder first.  On a preview pane, then in the file
 list (Tab switches), the drawing is clicked and Enter is held for two
 seconds (xdotool keydown, wait, keyup).  xev listens to the same window and
 counts the presses the X server sent, so that a server that does not repeat
-held keys skips the test rather than passing it.
+held keys skips the test rather than passing it.  Last, Alt+F, C, C and
+Enter open the CSV export: C moves between the two items of ファイル that
+share it.
 
 Usage: lumeno_held_enter_wm.py <Lumeno7> <drawing file>
 Exit 0 pass, 1 fail, 77 skipped (no Xvfb, window manager or X tools).
@@ -117,6 +119,17 @@ def check(lumeno, drawing, top, log):
                 failures.append("Enter held on %s started %d programs, not 1" % (where, len(lines)))
             elif not lines[0].endswith("plan.tvd"):
                 failures.append("the program was started with %r" % lines[0])
+        # The menus' letters with real keys: in ファイル, C moves between
+        # ファイル名をコピー and CSV形式でエクスポート; Enter runs the one shown.
+        wm.run(["xdotool", "key", "alt+f"], env)
+        time.sleep(0.8)
+        for key in ("c", "c", "Return"):
+            wm.run(["xdotool", "key", key], env)
+            time.sleep(0.4)
+        csv = wm.find_window_wait("CSV形式でエクスポート", env, lum.pid, True, 10)
+        print("Alt+F, C, C, Enter %s the CSV export" % ("opened" if csv else "did NOT open"))
+        if not csv:
+            failures.append("Alt+F, C, C, Enter did not open the CSV export")
         return failures, repeated
     finally:
         desk.close()
