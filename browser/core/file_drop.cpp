@@ -82,6 +82,8 @@ void CopyRegularFile(const fs::path& src, const fs::path& dst, std::error_code& 
     }
     if (err != 0) break;
   }
+  // The source's permissions as they are, not as the creation mask leaves them.
+  if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
   ::close(in);
   if (err != 0) ec.assign(err, std::generic_category());

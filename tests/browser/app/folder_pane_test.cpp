@@ -213,6 +213,7 @@ TEST(FolderDropInside, TheUserIsToldWhichFilesDidNotGoAndWhy) {
   put(src + "/filler.tvd", 300 * 1024);
   put(src + "/big.tvd", 400 * 1024);
   put(moving + "/m.tvd", 1000);
+  fs::permissions(src + "/big.tvd", fs::perms(0640));
 
   cw::TempDir profile;
   ASSERT_TRUE(profile.Create("lmfullp"));
@@ -246,6 +247,7 @@ TEST(FolderDropInside, TheUserIsToldWhichFilesDidNotGoAndWhy) {
   EXPECT_TRUE(v->DropFiles(onTarget, {src + "/big.tvd"}, Qt::NoModifier));
   QApplication::processEvents();
   EXPECT_EQ(fs::file_size(target + "/big.tvd"), 400u * 1024);
+  EXPECT_EQ(fs::status(target + "/big.tvd").permissions(), fs::perms(0640));  // as the source's
   EXPECT_TRUE(messages.empty());
 
   // Moved into a folder of the same device that takes no files (immutable):
