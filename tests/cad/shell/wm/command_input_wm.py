@@ -311,7 +311,11 @@ def check(program, top, log):
         grabs = [drawing()]
         for _ in range(3):
             xdo("key", "F2")
-            time.sleep(0.8)
+            # The box redrawn (or the step given up after a while), then
+            # settled.
+            shown = grabs[-1]
+            wm.wait_for(lambda: drawing() != shown, time.monotonic() + 5, poll=0.2)
+            time.sleep(0.4)
             grabs.append(drawing())
         boxes = [changed_box(grabs[i], grabs[i + 1]) for i in range(3)]
         print("the rubber box's changes at the anchor steps: %s (pointer %s)" % (boxes, p))
@@ -372,9 +376,13 @@ def check(program, top, log):
         click(*p1)
         time.sleep(0.3)
         rest_on_drawing(*p2)
-        g = drawing()
         mid = ((p1[0] + p2[0]) // 2 - DRAWING[0], (p1[1] + p2[1]) // 2 - DRAWING[1])
-        drawn = bool(g) and bright_near(g, *mid)
+
+        def band_at_mid():
+            g = drawing()
+            return bool(g) and bright_near(g, *mid)
+
+        drawn = wm.wait_for(band_at_mid, time.monotonic() + 3, poll=0.2)
         print("点間距離's rubber band %s the last point" % ("starts at" if drawn else
                                                       "does NOT start at"))
         if not drawn:
