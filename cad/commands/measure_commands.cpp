@@ -283,6 +283,9 @@ void MeasureCommands::Prompt() {
       m_engine.SetCommandPrompt(570, step, 2, kDragPoint, 0);
       break;
     case ID_POINT_DISTANCE:
+      // The rubber band runs from the last point picked (after a point
+      // taken back, from the one before it).
+      if (!m_points.empty()) m_engine.State().dragBasePoint = m_points.back();
       m_engine.SetCommandPrompt(974, static_cast<int>(m_points.size()) + 1, 0,
                                 m_points.empty() ? kDragPoint : kDragLine, 1);
       break;

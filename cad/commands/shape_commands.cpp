@@ -130,6 +130,14 @@ void ShapeCommands::UpdatePreview() {
   }
 }
 
+void ShapeCommands::OnOptionsChanged() {
+  if (m_engine.nCommand != ID_RECTANGLE_BY_SIDES) return;
+  // The bar's anchor as it stands (taking the whole bar would write its
+  // texts back and come here again); the next click takes it as well.
+  m_engine.Settings().shape.RectangleAnchor = OptionBarValues().nRectAnchor;
+  UpdatePreview();
+}
+
 void ShapeCommands::StoreOutline(const tagBPOINT* pts, int n) {
   CDrawDoc& d = Doc();
   d.m_VertexWork.assign(pts, pts + n);

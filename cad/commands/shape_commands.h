@@ -68,6 +68,11 @@ class ShapeCommands : public CommandSet {
   // line or the polyline, -1 when nothing could be stored.
   int CmdStoreOutline();
 
+  // The option bar changed: the rubber band's box of the running
+  // rectangle by side lengths takes the bar's anchor at once (the drag
+  // display draws from the fields set here).
+  void OnOptionsChanged();
+
  private:
   void TakeOptions() {
     if (m_hooks.takeOptions) m_hooks.takeOptions();

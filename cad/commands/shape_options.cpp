@@ -15,14 +15,15 @@ void TakeShapeOptions(ShapeSettings& s, const OptionValues& v,
   s.PolygonCorners = v.polygonCorners;
   s.PolygonStartAngle = v.polygonStartAngle;
   if (!checkState) return;
-  auto take = [&](int id, int* setting) {
+  auto take = [&](int id, int* setting, const int* kept) {
     const int state = checkState(id);
     if (state >= 0) *setting = state ? 1 : 0;
+    else if (kept) *setting = *kept ? 1 : 0;
   };
-  take(kIdcRectangleBySides, &s.RectangleBySides);
-  take(kIdcShapeAsLines, &s.ShapeAsLines);
-  take(kIdcPolygonStartAngle, &s.PolygonUseStartAngle);
-  take(kIdcTriangleBySides, &s.TriangleBySides);
+  take(kIdcRectangleBySides, &s.RectangleBySides, &v.bRectCoord);
+  take(kIdcShapeAsLines, &s.ShapeAsLines, nullptr);
+  take(kIdcPolygonStartAngle, &s.PolygonUseStartAngle, &v.bPolygonStartAngle);
+  take(kIdcTriangleBySides, &s.TriangleBySides, &v.bTriangleSide);
 }
 
 }  // namespace tv

@@ -19,8 +19,11 @@ enum : int {
 };
 
 // Takes the option bar's read-back values into `s`; checkState(id) gives a
-// check box's state (-1 when the shown strip lacks it, which leaves its
-// setting).
+// check box's state (-1 when the shown strip lacks it).  A check box that
+// restarts its command with the other form ("座標", "始角", "辺長さ") is
+// taken as the bar keeps it when the strip shown lacks it (a command
+// started while another strip, or none, is up); "線分化" then keeps its
+// setting.
 void TakeShapeOptions(ShapeSettings& s, const OptionValues& v,
                       const std::function<int(int id)>& checkState);
 

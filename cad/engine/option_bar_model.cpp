@@ -706,7 +706,33 @@ void OptionBarModel::SetAnchorCaption(int id, int anchor) {
 std::vector<std::string> OptionBarModel::CaptionChoices(int id) const {
   std::vector<std::string> out;
   if (!Find(id)) return out;
-  if (id == 1388 || id == 1528) {
+  if (id == kIdcCommandButton && command != 0) {
+    // "座標" restarts the strip with the other command of its pair (the
+    // plain command and the one after it): both names fit from the start.
+    unsigned plain = 0;
+    switch (template_) {
+      case 414:
+        plain = 32836;
+        break;
+      case 417:
+        plain = 32812;
+        break;
+      case 418:
+        plain = 32955;
+        break;
+      case 514:
+        plain = 32908;
+        break;
+      default:
+        break;
+    }
+    if (plain != 0 && (command == plain || command == plain + 1)) {
+      for (unsigned c : {plain, plain + 1})
+        out.push_back(CommandButtonText(std::string(res::StringCp932(c))));
+    } else {
+      out.push_back(CommandButtonText(std::string(res::StringCp932(command))));
+    }
+  } else if (id == 1388 || id == 1528) {
     const std::string tail = TemplateTail(id);
     out.push_back(cw::Utf8ToCp932("ｵﾘｼﾞﾅﾙ") + tail);
     for (int a = 0; a <= 8; ++a) out.push_back(std::string(GetAnchorName(a)) + tail);

@@ -172,7 +172,8 @@ class OptionBarModel : public OptionControlTexts {
   const std::vector<OptionControl>& Controls() const { return controls_; }
   const OptionControl* Find(int id) const;
   // Every caption a button whose caption follows a setting can show (the
-  // origin buttons' anchor names, ALIGN's alignments), so the strip can
+  // origin buttons' anchor names, ALIGN's alignments, the command button of
+  // a strip whose "座標" switches between two commands), so the strip can
   // size it once for the widest; empty for the other controls.
   std::vector<std::string> CaptionChoices(int id) const;
   int BuildCount() const { return builds_; }

@@ -124,6 +124,15 @@ class FileCommands::RecentHost : public RecentCommandHost {
   }
   bool OpenDrawing(const std::string& path) override {
     f_.fileApp_.renewAfterFailedOpen = false;
+    // A drawing that is no longer there fails without a word: after the
+    // save question of the drawing on screen, as an open asks it, its entry
+    // goes and a new drawing is started, as for any drawing that does not
+    // open.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      f_.openCancelled_ = !f_.SaveModified();
+      return false;
+    }
     return f_.OpenDocumentFile(path);
   }
   bool OpenCancelled() override { return f_.openCancelled_; }

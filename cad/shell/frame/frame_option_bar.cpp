@@ -193,6 +193,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (prev) prev(id);
     if (v) v->Session().textPlaceCommands->OnOptionsChanged();
     if (v && v->Session().circleCommands) v->Session().circleCommands->OnOptionsChanged();
+    if (v && v->Session().shapeCommands) v->Session().shapeCommands->OnOptionsChanged();
     // The rubber band shows the changed option (a circle's anchor cycled by
     // its key) at once while the pointer rests on the drawing.
     if (v && v->Canvas() && v->Canvas()->underMouse()) v->RefreshDragPreview();

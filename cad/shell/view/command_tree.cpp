@@ -230,11 +230,11 @@ void CCommandTree::Sync() {
 int CCommandTree::HitRow(QPoint p) const {
   QTreeWidgetItem* it = itemAt(p);
   if (!it) return -1;
+  // The item's rectangle runs to the row's right end, the band the tree
+  // shows selected: a click right of a short caption ("円") is on the item
+  // as much as one on its text.
   const QRect r = visualItemRect(it);
-  const int right = r.left() + iconSize().width() + 8 + fontMetrics().horizontalAdvance(it->text(0));
-  return TreeRowHit(Mode(), large_, p.x(), r.left(), std::min(right, r.right()))
-             ? RowOfItem(it)
-             : -1;
+  return TreeRowHit(Mode(), large_, p.x(), r.left(), r.right()) ? RowOfItem(it) : -1;
 }
 
 void CCommandTree::TrackMenu(unsigned menu, QPoint global) {

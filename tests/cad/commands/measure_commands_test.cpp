@@ -130,6 +130,25 @@ TEST(MeasureCommands, PointsInARowWithOnePointEndWithoutADialog) {
             U("距離=150mm\r\n頂点数=3\r\n1 X=0 Y=0\r\n2 X=30 Y=40\r\n3 X=30 Y=140"));
 }
 
+// The rubber band of points in a row runs from the last point picked; a
+// point taken back moves it to the one before.
+TEST(MeasureCommands, PointsInARowRubberBandStartsAtTheLastPoint) {
+  MeasureFixture f;
+  f.cmd(ID_POINT_DISTANCE);
+  const tagBPOINT clicks[] = {{30, 40}, {130, -60}, {-70, 20}};
+  for (const tagBPOINT& p : clicks) {
+    f.click(p.x, p.y);
+    EXPECT_NEAR(f.engine.State().dragBasePoint.x, p.x, 1e-9);
+    EXPECT_NEAR(f.engine.State().dragBasePoint.y, p.y, 1e-9);
+  }
+  f.back();
+  EXPECT_NEAR(f.engine.State().dragBasePoint.x, 130, 1e-9);
+  EXPECT_NEAR(f.engine.State().dragBasePoint.y, -60, 1e-9);
+  f.back();
+  EXPECT_NEAR(f.engine.State().dragBasePoint.x, 30, 1e-9);
+  EXPECT_NEAR(f.engine.State().dragBasePoint.y, 40, 1e-9);
+}
+
 TEST(MeasureCommands, AnglesBetweenLines) {
   struct Case {
     tagBLINE l1, l2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -11,6 +12,9 @@
 
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
+#include "cad/engine/command_settings.h"
+#include "cad/engine/drag_display.h"
+#include "cad/engine/option_values.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -219,6 +223,72 @@ TEST(RectangleBySides, HeightZeroIsOneLineFromTheLeft) {
   ASSERT_EQ(lines.size(), 1u);
   ExpectPoint(lines[0].p1, -50, 0);
   ExpectPoint(lines[0].p2, 50, 0);
+}
+
+// The rubber band's box follows the anchor stepped on the bar while the
+// command waits for its point (F2: 左中央, 中央, 右中央, 左下), and the next
+// click places the rectangle by that anchor.  The box's anchor counts its
+// rows from the bottom.
+TEST(RectangleBySides, RubberBoxFollowsTheAnchorSteppedOnTheBar) {
+  ShapeFixture f;
+  f.s.settings.shape.RectangleWidth = 200;
+  f.s.settings.shape.RectangleHeight = 100;
+  f.s.settings.shape.RectangleAnchor = 3;
+  f.opts.nRectAnchor = 3;
+  f.cmd(ID_RECTANGLE_BY_SIDES);
+  DragDisplayFields& d = f.s.drag.fields;
+  EXPECT_EQ(d.box.anchor, 3);
+  struct Step {
+    int anchor;  // on the bar, row 0 the top
+    int box;  // the box's, row 0 the bottom
+  };
+  for (const Step& st : {Step{4, 4}, Step{5, 5}, Step{6, 0}}) {
+    f.opts.nRectAnchor = st.anchor;
+    f.shapes.OnOptionsChanged();
+    EXPECT_EQ(d.box.anchor, st.box) << "anchor " << st.anchor;
+    EXPECT_NEAR(d.box.width, 200, kTol);
+    EXPECT_NEAR(d.box.height, 100, kTol);
+  }
+  // 左下 at the click.
+  f.click(10, 20);
+  const std::vector<tagBLINE> lines = f.LiveSegments();
+  ASSERT_EQ(lines.size(), 4u);
+  double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+  for (const tagBLINE& l : lines)
+    for (const tagBPOINT& p : {l.p1, l.p2}) {
+      lo[0] = std::min(lo[0], p.x);
+      lo[1] = std::min(lo[1], p.y);
+      hi[0] = std::max(hi[0], p.x);
+      hi[1] = std::max(hi[1], p.y);
+    }
+  EXPECT_NEAR(lo[0], 10, kTol);
+  EXPECT_NEAR(lo[1], 20, kTol);
+  EXPECT_NEAR(hi[0], 210, kTol);
+  EXPECT_NEAR(hi[1], 120, kTol);
+}
+
+// "座標" as the bar keeps it decides the rectangle's form also when the
+// command starts while the strip shown lacks the check box (from the
+// command tree with nothing running); so do "始角" and "辺長さ".  The
+// strip's own check box wins while it is shown.
+TEST(RectangleBySides, TheKeptCheckDecidesWhenTheStripLacksIt) {
+  OptionValues v;
+  v.bRectCoord = 1;
+  v.bPolygonStartAngle = 1;
+  v.bTriangleSide = 1;
+  ShapeSettings s;
+  s.ShapeAsLines = 1;
+  TakeShapeOptions(s, v, [](int) { return -1; });
+  EXPECT_EQ(s.RectangleBySides, 1);
+  EXPECT_EQ(s.PolygonUseStartAngle, 1);
+  EXPECT_EQ(s.TriangleBySides, 1);
+  EXPECT_EQ(s.ShapeAsLines, 1);  // kept
+  TakeShapeOptions(s, v, [](int id) { return id == kIdcRectangleBySides ? 0 : -1; });
+  EXPECT_EQ(s.RectangleBySides, 0);
+  v.bRectCoord = 0;
+  s.RectangleBySides = 1;
+  TakeShapeOptions(s, v, [](int) { return -1; });
+  EXPECT_EQ(s.RectangleBySides, 0);
 }
 
 TEST(RectangleBySides, EnvelopeOpensACrossingLine) {

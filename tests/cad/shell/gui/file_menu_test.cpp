@@ -225,6 +225,61 @@ TEST(FileMenu, ARecentDrawingThatDoesNotOpenLeavesANewDrawing) {
   EXPECT_FALSE(reread.HasValue("Recent File List", "File2"));
 }
 
+// A recent drawing that is no longer there leaves the list without a
+// message: no box is shown, the entry goes (in the profile at once) and a
+// new drawing takes the window, after the save question of the drawing on
+// screen.
+TEST(FileMenu, AMissingRecentDrawingGoesWithoutAMessage) {
+  const auto home = FreshFolder("recent-missing");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Session().doc;
+  ScriptedDialog dialog;
+  f->Files()->dialogUi = &dialog;
+  const std::string kept = (home / "kept.tvd").string();
+  const std::string gone = (home / "gone.tvd").string();
+  dialog.answers = {gone, kept};
+  app->SendCommand(57604);  // Save As: the drawing is in the list, then removed
+  app->SendCommand(57604);
+  ASSERT_EQ(doc.GetPathName(), kept);
+  ASSERT_TRUE(std::filesystem::remove(gone));
+  RecentFileList* recent = app->Settings().recent.GetRecentListById(kRecentDrawingFirst);
+  ASSERT_NE(recent, nullptr);
+  ASSERT_EQ((*recent)[0], kept);
+  ASSERT_EQ((*recent)[1], gone);
+
+  doc.SetModifiedFlag(true);
+  int asked = 0;
+  int answer = QMessageBox::Cancel;
+  f->Files()->ask = [&asked, &answer](const QString&, bool) {
+    ++asked;
+    return answer;
+  };
+  app->shownMessages.clear();
+  // Cancelled at the save question: the drawing and the entry stay.
+  EXPECT_TRUE(app->SendCommand(static_cast<unsigned>(kRecentDrawingFirst + 1)));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(doc.GetPathName(), kept);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ((*recent)[1], gone);
+  EXPECT_TRUE(app->shownMessages.empty()) << app->shownMessages.front();
+
+  asked = 0;
+  answer = QMessageBox::No;
+  EXPECT_TRUE(app->SendCommand(static_cast<unsigned>(kRecentDrawingFirst + 1)));
+  EXPECT_TRUE(app->shownMessages.empty()) << app->shownMessages.front();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(doc.GetPathName(), "");
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ((*recent)[0], kept);
+  EXPECT_EQ((*recent)[1], "");
+  cw::Profile reread("Tevara7", home / "profile");
+  EXPECT_EQ(reread.GetString("Recent File List", "File1"), kept);
+  EXPECT_FALSE(reread.HasValue("Recent File List", "File2"));
+}
+
 // The items of the recent lists are enabled only while they name a file:
 // the placeholders of empty lists (最近使ったファイル, テンプレート > (なし),
 // the parts', parametric files' and batches' (なし)) cannot be chosen.

@@ -1417,6 +1417,38 @@ TEST(OptionStripCaptions, ControlsAfterACaptionButtonStayInPlace) {
   }
 }
 
+// 座標 restarts 円 and 長方形 with their other command, whose name on the
+// strip's first button is longer: the controls after the button stay where
+// they are as it is ticked and unticked.
+TEST(OptionStripCaptions, TickingCoordinatesKeepsTheControlsInPlace) {
+  auto r = StartUserPathRun("coordinate-toggle");
+  ASSERT_NE(r->view, nullptr);
+  for (unsigned command : {static_cast<unsigned>(ID_CIRCLE), static_cast<unsigned>(ID_RECTANGLE)}) {
+    SCOPED_TRACE("command " + std::to_string(command));
+    r->app->SendCommand(command);
+    QApplication::processEvents();
+    std::vector<int> ids;
+    for (const OptionControl& oc : r->frame->OptionBar().Controls())
+      if (oc.id != kIdcCommandButton && r->frame->OptionStrip()->Control(oc.id)) ids.push_back(oc.id);
+    ASSERT_FALSE(ids.empty());
+    std::vector<int> lefts;
+    for (int id : ids) lefts.push_back(ControlLeft(*r, id));
+    for (int press = 0; press < 2; ++press) {
+      auto* box = qobject_cast<QAbstractButton*>(r->frame->OptionStrip()->Control(1420));
+      ASSERT_NE(box, nullptr);
+      QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(4, box->height() / 2));
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      const unsigned running = r->frame->OptionBar().command;
+      EXPECT_EQ(running, press == 0 ? command + 1 : command);
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ControlLeft(*r, ids[i]), lefts[i])
+            << "control " << ids[i] << " with command " << running;
+    }
+    r->app->SendCommand(ID_END_COMMAND);
+    QApplication::processEvents();
+  }
+}
+
 class UserPathTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(UserPathTest, WalksThePath) {

@@ -117,6 +117,28 @@ TEST(CommandTreePane, ClicksRunRowsInsideTheirHitZones) {
   EXPECT_EQ(f.posted, (std::vector<unsigned>{kCmdTreeRunCustom, kCmdStandardTreeTab}));
 }
 
+// A command row counts to its right end, the band shown selected: a click
+// right of a short caption runs the command as a click on the caption does.
+TEST(CommandTreePane, AClickRightOfAShortCaptionRunsTheCommand) {
+  PaneFixture f;
+  CCommandTree* t = f.pane->Tree(0);
+  const int leaf = 1;
+  QTreeWidgetItem* it = t->ItemOfRow(leaf);
+  t->scrollToItem(it);
+  const QRect r = t->visualItemRect(it);
+  const int captionEnd = r.left() + t->iconSize().width() + 8 +
+                         t->fontMetrics().horizontalAdvance(it->text(0));
+  const unsigned id = static_cast<unsigned>(t->State().Rows()[leaf].data);
+  for (int x : {captionEnd + 4, (captionEnd + r.right()) / 2, r.right() - 2}) {
+    SCOPED_TRACE(x);
+    ASSERT_LT(x, r.right());
+    f.posted.clear();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    Spin(QApplication::doubleClickInterval() + 20);
+    EXPECT_EQ(f.posted, std::vector<unsigned>{id});
+  }
+}
+
 // With "Collapse" on, opening a group closes only the group opened before
 // it; the group clicked stays under the cursor when rows above it close;
 // every click on a command row runs it, also on the row already current.
