@@ -128,13 +128,16 @@ void LayerState::SetWriteLayer(int group, int layer) {
   if (group < 0 || group >= DOC_LAYER_GROUPS) return;
   if (layer < 0) layer = group * 16 + m_doc.m_LayerGroups[group].writeLayer % 16;
   if (layer < 0 || layer >= DOC_LAYERS) return;
-  if (options.writeScale != 2) {
-    m_doc.m_dCurScale = m_doc.m_dDisplayScale = m_doc.m_LayerGroups[group].scale;
-    if (hooks.updatePaperScalePanes) hooks.updatePaperScalePanes();
-  }
+  TakeGroupScale(group);
   m_doc.m_nCurLayer = layer;
   ShowWriteLayer();
   if (hooks.clearMessagePane) hooks.clearMessagePane();
+}
+
+void LayerState::TakeGroupScale(int group) {
+  if (group < 0 || group >= DOC_LAYER_GROUPS || options.writeScale == 2) return;
+  m_doc.m_dCurScale = m_doc.m_dDisplayScale = m_doc.m_LayerGroups[group].scale;
+  if (hooks.updatePaperScalePanes) hooks.updatePaperScalePanes();
 }
 
 void LayerState::TakeGroupWriteLayer() {
@@ -302,8 +305,11 @@ void LayerState::OnToggleLayer(int n) {
     DrawLayer(L, true);
   } else if (layer.shown && layer.editable) {
     if (hooks.ctrlDown && hooks.ctrlDown() && layer.IsModifiable()) {
+      // The layer becomes the write layer of its group, which brings the
+      // group's scale with it as choosing the group does.
       m_doc.m_LayerGroups[group].writeLayer = static_cast<std::uint8_t>(n);
       m_doc.m_nCurLayer = L;
+      TakeGroupScale(group);
       ShowWriteLayer();
       ApplyWriteLayerAttributes(true, L);
       RefreshLayerBar();

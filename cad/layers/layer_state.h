@@ -98,6 +98,9 @@ class LayerState {
   // ---- the write layer ---------------------------------------------------------------
   // group < 0 takes layer / 16; layer < 0 the group's own write layer.
   void SetWriteLayer(int group, int layer);
+  // The current scale becomes the group's, unless the scale option keeps it
+  // for the partial drawings only ("Write_Scale" 2); the scale panes follow.
+  void TakeGroupScale(int group);
   void TakeGroupWriteLayer();
   void ApplyWriteLayerAttributes(bool bShow, int layer);
   void EnsureWriteLayerVisible();

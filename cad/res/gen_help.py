@@ -8,9 +8,13 @@ keys.html (the accelerator keys and the key commands), getting-started.html
 (the first steps, written by hand: its body with {{<command id>}} marks for
 links to command pages), and topics/<id>.html, one page per command id,
 which the program opens for a command's help id.  A command's page holds
-its own texts from the tables: name, status text and tip, menu, prompts in
-order, the controls of its option strip and its keys.  Pages are UTF-8
-HTML; nothing but the data folder and the getting-started page is read.
+its own texts from the tables: name, status text and tip, menu, the
+prompts it shows in order, the controls of its option strips and its keys.
+The prompts and strips come from command_steps.tsv beside the
+getting-started page, recorded by running the commands (test_commands,
+HelpSteps); a command not in it shows the first prompt and the strip of its
+table row.  Pages are UTF-8 HTML; nothing but the data folder and the two
+files of the help folder is read.
 """
 import html
 import os
@@ -90,8 +94,12 @@ def read_strings(path):
     return table
 
 
+# The strip's command button: its caption is the running command's name.
+COMMAND_BUTTON = 1385
+
+
 def read_strips(path):
-    """{template id: [(kind, caption)]} in tab order."""
+    """{template id: [(control id, kind, caption)]} in tab order."""
     strips, current = {}, None
     with open(path, encoding="utf-8") as f:
         for raw in f:
@@ -100,24 +108,27 @@ def read_strips(path):
                 current = strips.setdefault(int(words[1]), [])
             elif words[0] == "CONTROL" and current is not None and len(words) == 4:
                 m = re.match(r'"([^"]*)"', words[3])
-                current.append((words[1], m.group(1) if m else ""))
+                ident = words[2].split(" ", 1)
+                current.append((int(ident[0]) if ident[0].isdigit() else 0, words[1],
+                                 m.group(1) if m else ""))
     return strips
 
 
-TAG = re.compile(r"^\[([^\]]*)\]")
-
-
-def prompts_of(first, strings):
-    """The command's prompts in order: its first prompt, then the prompts
-    of the string table that carry the same bracketed name, by number."""
-    if first not in strings:
-        return []
-    m = TAG.match(strings[first])
-    if not m:
-        return [strings[first]]
-    tag = m.group(0)
-    return [strings[first]] + [t for i, t in sorted(strings.items())
-                               if i != first and t.startswith(tag)]
+def read_steps(path):
+    """{command id: ([prompt ids], [strip ids])} in the order the command
+    shows them; empty when the file is missing."""
+    steps = {}
+    if not os.path.exists(path):
+        return steps
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            cells = line.rstrip("\n").split("\t")
+            ids = lambda cell: [int(x) for x in cell.split(",") if x.strip()]
+            steps[int(cells[0])] = (ids(cells[1]) if len(cells) > 1 else [],
+                                    ids(cells[2]) if len(cells) > 2 else [])
+    return steps
 
 
 # What the option strip's kinds of control are called on a command's page.
@@ -189,6 +200,7 @@ def main():
     keys = read_accelerators(os.path.join(data, "accelerators.tsv"))
     menu = read_main_menu(os.path.join(data, "menus.txt"))
     groups = read_command_groups(os.path.join(data, "menus.txt"))
+    steps = read_steps(os.path.join(os.path.dirname(started), "command_steps.tsv"))
     group_of = {}
     for name, ids in groups:
         for cid in ids:
@@ -241,11 +253,22 @@ def main():
         if rows:
             parts.append("<table>%s</table>" % "".join(
                 "<tr><th>%s</th><td>%s</td></tr>" % r for r in rows))
-        prompts = prompts_of(c["prompt"], strings)
+        if cid in steps:
+            prompt_ids, strip_ids = steps[cid]
+        else:
+            prompt_ids = [c["prompt"]] if c["prompt"] in strings else []
+            strip_ids = [c["strip"]] if c["strip"] else []
+        prompts = [strings[p] for p in prompt_ids if p in strings]
         if prompts:
             parts.append("<h2>操作の手順</h2><p>ステータスバーに次の指示が順に表示されます。</p><ol>%s</ol>"
                          % "".join("<li>%s</li>" % html.escape(p) for p in prompts))
-        controls = [(k, plain(t)) for k, t in strips.get(c["strip"], []) if plain(t)]
+        controls = []
+        for strip in strip_ids:
+            for ctl_id, k, t in strips.get(strip, []):
+                # The command button shows the running command's name.
+                text = c["name"] if ctl_id == COMMAND_BUTTON else plain(t)
+                if text and (k, text) not in controls:
+                    controls.append((k, text))
         if controls:
             parts.append("<h2>コントロールバー</h2><p>コマンドの実行中、コントロールバーに次の項目が並びます。</p>"
                          "<table><tr><th>項目</th><th>種類</th></tr>%s</table>" % "".join(

@@ -57,21 +57,19 @@ QComboBox* Combo(QWidget* parent, const QStringList& items, int current) {
 
 // A terminator combo: the arrowhead pictures of kinds 1-11 (after the empty
 // terminator when withEmpty), pointing inward when inward.
-void FillArrowCombo(QComboBox* c, bool withEmpty, bool inward, const DimSettings& dims) {
+void FillArrowCombo(QComboBox* c, bool withEmpty, bool inward) {
   const int keep = c->currentIndex();
   const QSignalBlocker block(c);
   c->clear();
-  c->setIconSize(QSize(48, 16));
-  for (int k = withEmpty ? 0 : 1; k < kArrowKinds; ++k)
-    c->addItem(DimArrowIcon(k, inward, dims), QString());
+  c->setIconSize(QSize(32, 16));
+  for (int k = withEmpty ? 0 : 1; k < kArrowKinds; ++k) c->addItem(DimArrowIcon(k, inward), QString());
   c->setCurrentIndex(keep);
 }
 
-QComboBox* ArrowCombo(QWidget* parent, const char* name, bool withEmpty, int index, bool inward,
-                      const DimSettings& dims) {
+QComboBox* ArrowCombo(QWidget* parent, const char* name, bool withEmpty, int index, bool inward) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
-  FillArrowCombo(c, withEmpty, inward, dims);
+  FillArrowCombo(c, withEmpty, inward);
   c->setCurrentIndex(index);
   return c;
 }
@@ -203,7 +201,7 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
                 std::clamp(w.dir[i], 0, 2));
       dir[i]->setObjectName(i == 0 ? QStringLiteral("dir0") : QStringLiteral("dir1"));
       kind[i] = ArrowCombo(page, i == 0 ? "kind0" : "kind1", false, kindOf[i] - 1,
-                           w.dir[i] == kDimEditDirIn, *ds);
+                           w.dir[i] == kDimEditDirIn);
       factor[i] = MakeNum(page, i == 0 ? "factor0" : "factor1", 0, false, true);
       ShowFactor(factor[i].edit, kindOf[i], w.factor[i], *ds);
       watch->Number(factor[i].edit);
@@ -235,7 +233,7 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
       if (!endsSame->isChecked() || !w.endEnabled[1]) return;
       const QSignalBlocker b1(dir[1]), b2(kind[1]);
       dir[1]->setCurrentIndex(dir[0]->currentIndex());
-      FillArrowCombo(kind[1], false, dir[1]->currentIndex() == kDimEditDirIn, *ds);
+      FillArrowCombo(kind[1], false, dir[1]->currentIndex() == kDimEditDirIn);
       kind[1]->setCurrentIndex(kind[0]->currentIndex());
       factor[1].edit->setText(factor[0].edit->text());
       runOn[1].edit->setText(runOn[0].edit->text());
@@ -248,7 +246,7 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
           kind[i]->setCurrentIndex(-1);
           factor[i].edit->clear();
         } else {
-          FillArrowCombo(kind[i], false, d == kDimEditDirIn, *ds);
+          FillArrowCombo(kind[i], false, d == kDimEditDirIn);
           if (kind[i]->currentIndex() < 0) {
             const QSignalBlocker b(kind[i]);
             kind[i]->setCurrentIndex(kindOf[i] - 1);
@@ -521,7 +519,7 @@ bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent, const DimSetting
     flip->setEnabled(w.hasText);
     form->addRow(flip);
   }
-  auto* kind = ArrowCombo(&dlg, "kind", true, std::clamp(w.kind, 0, kArrowKinds - 1), false, dims);
+  auto* kind = ArrowCombo(&dlg, "kind", true, std::clamp(w.kind, 0, kArrowKinds - 1), false);
   form->addRow(QStringLiteral("種類(&A):"), kind);
   NumBox factor = MakeNum(&dlg, "factor", 0, false, true);
   ShowFactor(factor.edit, w.kind, w.factor, dims);

@@ -27,6 +27,7 @@
 #include "cad/engine/number_input.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/widgets/dialog_base.h"
+#include "cad/shell/widgets/picture_combo.h"
 #include "platform/cp932.h"
 
 namespace tv {
@@ -94,10 +95,10 @@ QComboBox* NamesCombo(QWidget* parent, const std::vector<std::string>& names, in
   return c;
 }
 
-QComboBox* ArrowCombo(QWidget* parent, int kind, const DimSettings& dims) {
+QComboBox* ArrowCombo(QWidget* parent, int kind) {
   auto* c = new QComboBox(parent);
-  c->setIconSize(QSize(48, 16));
-  for (int k = 0; k < kArrowKinds; ++k) c->addItem(DimArrowIcon(k, dims), QString());
+  c->setIconSize(QSize(32, 16));
+  for (int k = 0; k < kArrowKinds; ++k) c->addItem(DimArrowIcon(k), QString());
   c->setCurrentIndex(std::clamp(kind, 0, kArrowKinds - 1));
   return c;
 }
@@ -174,12 +175,11 @@ bool RunScaleOptions(int* scale, int* writeScale, QWidget* parent,
 
 class DimSettingsSheet : public CBaseDialog {
  public:
-  DimSettingsSheet(DimSettingsSheetData& data, QWidget* parent, const DimSettings& dims,
+  DimSettingsSheet(DimSettingsSheetData& data, QWidget* parent,
                    std::function<void(QWidget*)> colorAndLayer)
       : CBaseDialog(0, parent),
         data_(data),
         work_(data),
-        dims_(dims),
         colorAndLayer_(std::move(colorAndLayer)) {
     setWindowTitle(QStringLiteral("寸法の設定"));
     auto* top = new QVBoxLayout(this);
@@ -250,7 +250,7 @@ class DimSettingsSheet : public CBaseDialog {
     auto* g = new QGridLayout(group);
     const std::vector<std::string> names = CDimLinePageData::ComboNames();
     for (int i = 0; i < 7; ++i) {
-      arrows_[i] = ArrowCombo(group, work_.line.combo[static_cast<std::size_t>(i)], dims_);
+      arrows_[i] = ArrowCombo(group, work_.line.combo[static_cast<std::size_t>(i)]);
       g->addWidget(new QLabel(Q(names[static_cast<std::size_t>(i)]), group), i % 4, (i / 4) * 2);
       g->addWidget(arrows_[i], i % 4, (i / 4) * 2 + 1);
     }
@@ -360,11 +360,11 @@ class DimSettingsSheet : public CBaseDialog {
     list_ = new QTreeWidget(page);
     list_->setRootIsDecorated(false);
     list_->setColumnCount(2);
-    list_->setIconSize(QSize(48, 16));
+    list_->setIconSize(QSize(32, 16));
     list_->setHeaderLabels({QStringLiteral("種類"), QStringLiteral("倍率")});
     for (int k = 1; k < kArrowKinds; ++k) {
       auto* item = new QTreeWidgetItem(list_);
-      item->setIcon(0, DimArrowIcon(k, dims_));
+      item->setIcon(0, DimArrowIcon(k));
       item->setText(0, Q(CDimArrowPageData::KindName(k)));
     }
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -495,8 +495,6 @@ class DimSettingsSheet : public CBaseDialog {
 
   DimSettingsSheetData& data_;
   DimSettingsSheetData work_;
-  // The settings the arrow pictures are drawn with.
-  const DimSettings& dims_;
   std::function<void(QWidget*)> colorAndLayer_;
   QTabWidget* tabs_ = nullptr;
   FocusTracker* focus_ = nullptr;
@@ -800,45 +798,11 @@ class DimToleranceDialog : public CMoveDialog {
 
 }  // namespace
 
-QIcon DimArrowIcon(int kind, const DimSettings& dims) { return DimArrowIcon(kind, false, dims); }
+QIcon DimArrowIcon(int kind, bool inward) { return QIcon(ArrowKindPixmap(kind, inward)); }
 
-QIcon DimArrowIcon(int kind, bool inward, const DimSettings& dims) {
-  QPixmap pm(48, 16);
-  pm.fill(Qt::white);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::black, 1));
-  // The start of a dimension line with its head drawn by the builder the
-  // records use (2 pixels per millimetre at factor 1): pointing outward,
-  // the tip at the left and the line to the right; pointing inward, the
-  // head stands outside and the line runs on beyond it.
-  const double k = 2.0;
-  const QPointF tip(inward ? 24 : 8, 8);
-  p.drawLine(QPointF(inward ? 2 : tip.x(), 8), QPointF(46, 8));
-  if (kind <= 0) return QIcon(pm);
-  tagBPOINT out[DIM_OUTLINE_MAX];
-  tagBCIRC circles[2]{};
-  const int n =
-      ArrowheadBuildShape(kind, 0, tagBPOINT{0, 0}, inward ? 2 : 1, 0, 1.0, out, circles, dims);
-  auto toPix = [&](double x, double y) { return QPointF(tip.x() + x * k, tip.y() - y * k); };
-  if (n > 0) {
-    QPolygonF poly;
-    for (int i = 0; i < n; ++i) poly << toPix(out[i].x, out[i].y);
-    p.drawPolyline(poly);
-  } else {
-    for (const tagBCIRC& c : circles) {
-      if (c.r <= 0) continue;
-      const QRectF r(toPix(c.cx - c.r, c.cy + c.r), toPix(c.cx + c.r, c.cy - c.r));
-      if (std::fabs(c.sweep) < 1e-9 || std::fabs(c.sweep) >= 360) p.drawEllipse(r);
-      else p.drawArc(r, static_cast<int>(c.start * 16), static_cast<int>(c.sweep * 16));
-    }
-  }
-  return QIcon(pm);
-}
-
-bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent, const DimSettings& dims,
+bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent,
                          const std::function<void(QWidget*)>& colorAndLayer) {
-  DimSettingsSheet dlg(data, parent, dims, colorAndLayer);
+  DimSettingsSheet dlg(data, parent, colorAndLayer);
   return dlg.DoModal() == QDialog::Accepted;
 }
 

@@ -20,18 +20,16 @@ namespace tv {
 class DrawSession;
 class DrawAppSettings;
 
-// A terminator combo's picture of an arrowhead kind (0: the empty one);
-// inward: the picture of the head pointing inward (direction 内向き); dims:
-// the settings whose arrow shape the picture shows.
-QIcon DimArrowIcon(int kind, const DimSettings& dims);
-QIcon DimArrowIcon(int kind, bool inward, const DimSettings& dims);
+// A terminator list's picture of an arrowhead kind (0: the empty one): the
+// picture the option strip's arrow lists show for that kind (32 x 16), of
+// the second set (the head pointing inward, 内向き) when inward.
+QIcon DimArrowIcon(int kind, bool inward = false);
 
 // Each runs modally over the data; true for OK (the data then holds the
 // accepted values).
 // colorAndLayer opens the figure colour and layer dialog over the sheet
-// ("色とﾚｲﾔ(&Z)..."; unset: the button is disabled); dims: the settings
-// the arrow pictures are drawn with.
-bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent, const DimSettings& dims,
+// ("色とﾚｲﾔ(&Z)..."; unset: the button is disabled).
+bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent,
                          const std::function<void(QWidget*)>& colorAndLayer = {});
 bool RunDimExtLineSheet(DimExtLineSheetData& data, QWidget* parent);
 bool RunDimLabelDialog(CDimLabelDlgData& data, QWidget* parent);

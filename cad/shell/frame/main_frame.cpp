@@ -661,7 +661,7 @@ bool CMainFrame::OnCreateClient() {
   {
     DimSettingsCommands& dims = *view->Session().dimSettingsCommands;
     dims.Hooks().runSheet = [this, view](DimSettingsSheetData& d) {
-      return RunDimSettingsSheet(d, this, app_.Settings().program.dim, [view](QWidget* over) {
+      return RunDimSettingsSheet(d, this, [view](QWidget* over) {
         CPrimAttrDlg dlg(view->Session().doc, over);
         dlg.DoModal();
       });

@@ -216,6 +216,12 @@ int ArrowPictureKind(int n) {
   return n <= 12 ? n - 1 : n - 12;
 }
 
+QPixmap ArrowKindPixmap(int kind, bool secondSet) {
+  if (kind < 0 || kind > 11) return QPixmap();
+  if (kind == 0) return ArrowPixmap(1);
+  return ArrowPixmap(secondSet ? kind + 12 : kind + 1);
+}
+
 QPixmap PicturePixmap(PictureSet set, int n) {
   if (n < 1 || n > PictureCount(set)) return QPixmap();
   return set == PictureSet::Marker ? MarkerPixmap(n) : ArrowPixmap(n);

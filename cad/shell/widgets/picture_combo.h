@@ -66,6 +66,11 @@ QPixmap PicturePixmap(PictureSet set, int n);
 // n - 1 for the first set, n - 12 for the second; -1 outside 1-23.
 int ArrowPictureKind(int n);
 int PictureCount(PictureSet set);
+// The arrowhead picture of kind k (0-11) as every list of arrowhead kinds
+// shows it: picture 1 for kind 0, else the picture of the first set, or of
+// the second (mirrored) set when secondSet.  The dialogs' lists take their
+// pictures from here, so that each kind looks as it does in the strip.
+QPixmap ArrowKindPixmap(int kind, bool secondSet = false);
 // One item of a picture combo: the picture at (left, top + (height - 13) /
 // 2); selected: a 1-pixel highlight frame and the picture blended with the
 // highlight; not selected: the window colour behind it.

@@ -23,8 +23,7 @@ bool RunWith(DimSettingsSheetData& data, const std::function<void(QDialog*)>& ac
     ASSERT_NE(dlg, nullptr);
     act(dlg);
   });
-  const DimSettings dims;
-  return RunDimSettingsSheet(data, nullptr, dims);
+  return RunDimSettingsSheet(data, nullptr);
 }
 
 TEST(DimSettingsSheetGui, MakeBoxEnablesTheTwoBelow) {

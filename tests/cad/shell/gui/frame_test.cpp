@@ -2,14 +2,18 @@
 // eleven panes, bar state in the profile, full screen, status-bar helpers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <fstream>
@@ -1092,6 +1096,74 @@ TEST(Frame, LayerButtonsShowTheirNumberAndHowToWriteToThem) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(w, &leave);
     EXPECT_EQ(f->StatusBar()->GetPaneText(0), Str(res::String(57345)));
+  }
+}
+
+// A user who gave the current layer group its own scale (1:50) sees the
+// drawing take it whichever way the group's write layer is chosen: closing
+// レイヤの設定 and a Ctrl+click on a layer button of the group (a real mouse
+// click with Ctrl held on the bar's button).  With the scale option that
+// follows partial drawings only ("Write_Scale" 2) neither path changes it.
+TEST(Frame, TheWriteLayerOfAGroupBringsTheGroupsScaleOnBothPaths) {
+  auto app = StartApp(FreshFolder("group-scale"));
+  CMainFrame* f = app->MainFrame();
+  f->resize(1600, 900);  // every button in sight
+  f->show();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  DrawSession& s = view->Session();
+  CKoToolBar* bar = f->FindToolBar(ID_TOOLBAR_LAYER);
+  ASSERT_NE(bar, nullptr);
+  bar->show();
+  const int scalePane = f->StatusBar()->CommandToIndex(113);
+  ASSERT_GE(scalePane, 0);
+  enum Path { Dialog, CtrlClick };
+  for (const int writeScale : {0, 1, 2}) {
+    for (const Path path : {Dialog, CtrlClick}) {
+      SCOPED_TRACE("Write_Scale " + std::to_string(writeScale) +
+                   (path == Dialog ? " closing the dialog" : " Ctrl+click"));
+      s.layers.options.writeScale = writeScale;
+      CDrawDoc& d = s.doc;
+      const int group = d.m_nCurLayer / 16;
+      // The group's own 1:50 while the drawing works at 1:100.
+      d.m_LayerGroups[group].scale = 50;
+      d.m_dCurScale = d.m_dDisplayScale = 100;
+      s.status.UpdatePaperScalePanes();
+      const QString before = f->StatusBar()->GetPaneText(scalePane);
+      const int other = (d.m_nCurLayer % 16 + 1) % 16;
+      d.m_Layers[group * 16 + other].shown = 1;
+      d.m_Layers[group * 16 + other].editable = 1;
+      if (path == Dialog) {
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+          auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+          ASSERT_NE(dlg, nullptr);
+          for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("閉じる")) {
+              QTest::mouseClick(b, Qt::LeftButton);
+              closed = true;
+              return;
+            }
+        });
+        app->SendCommand(ID_LAYER_SETTINGS);
+        EXPECT_TRUE(closed);
+      } else {
+        QAction* a = bar->FindButton(ID_LAYER_FIRST + static_cast<unsigned>(other));
+        ASSERT_NE(a, nullptr);
+        QWidget* w = bar->widgetForAction(a);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, w->rect().center());
+        Spin(20);
+        EXPECT_EQ(d.m_nCurLayer, group * 16 + other) << "the click chose the layer";
+        EXPECT_TRUE(d.m_Layers[group * 16 + other].shown) << "and did not hide it";
+      }
+      const double want = writeScale == 2 ? 100 : 50;
+      EXPECT_EQ(d.m_dCurScale, want);
+      EXPECT_EQ(d.m_dDisplayScale, want);
+      const QString shown = f->StatusBar()->GetPaneText(scalePane);
+      if (writeScale == 2) EXPECT_EQ(shown, before);
+      else EXPECT_TRUE(shown != before && shown.contains(QStringLiteral("50"))) << shown.toStdString();
+    }
   }
 }
 

@@ -2,13 +2,24 @@
 // image), their item sets, the list fillers, the tool-bar drop-down arrow
 // and the option-bar strip's filled lists.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
+#include <functional>
+#include <set>
+
+#include "cad/annotation/dim_attr_commands.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/option_bar_model.h"
+#include "cad/shell/dialogs/dim_edit_dlgs.h"
+#include "cad/shell/dialogs/dim_settings_sheet.h"
 #include "cad/shell/frame/tool_bar.h"
 #include "cad/shell/widgets/combo_fill.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -262,6 +273,142 @@ TEST(OptionBarStrip, ListsMirrorTheModelAndPicksStore) {
   ASSERT_TRUE(colour);
   colour->click();
   EXPECT_EQ(m.values.nChangeAttrMask & 0x2, 0x2);
+}
+
+// ---- arrowhead pictures in every list that offers the kinds ------------------------------
+
+// A picture as compared: 32-bit with alpha.
+QImage Pixels(const QPixmap& pm) { return pm.toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage Pixels(const QIcon& icon) { return Pixels(icon.pixmap(QSize(32, 16))); }
+
+// Runs `open` (which shows a modal dialog) and `act` on the dialog once it shows.
+void WithModal(const std::function<void()>& open, const std::function<void(QDialog*)>& act) {
+  QTimer::singleShot(0, [act] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    act(dlg);
+    dlg->reject();
+  });
+  open();
+}
+
+// The pictures a list shows, by arrowhead kind.
+struct KindList {
+  std::string where;
+  std::vector<std::pair<int, QImage>> pictures;  // (kind, picture)
+  bool secondSet = false;
+};
+
+// A combo's items from kind `first` on.
+KindList FromCombo(const std::string& where, const QComboBox* c, int first, bool secondSet) {
+  KindList l{where, {}, secondSet};
+  for (int i = 0; i < c->count(); ++i) l.pictures.emplace_back(first + i, Pixels(c->itemIcon(i)));
+  return l;
+}
+
+// Every list that offers arrowhead kinds shows each kind as the option
+// strip of 2点間寸法 does: the sheet 寸法の設定 (its seven terminator combos
+// and the list of page 矢印), the attribute dialogs 寸法図形の属性 (both
+// ends, outward and inward, and the leader's terminator) and the strips of
+// 2点間寸法 and 矢印.  Within each list the eleven heads differ pairwise.
+TEST(ArrowPictures, EveryListShowsEachKindAsTheStripDoes) {
+  test::TestApp();
+  std::vector<KindList> lists;
+
+  // The strips: each item's picture as the strip draws it.
+  const std::pair<int, int> strips[] = {{32849, 505}, {33140, 548}, {33141, 549}};
+  for (const auto& [command, strip] : strips) {
+    OptionBarModel m;
+    CKoDialogBar bar(m);
+    m.command = command;
+    m.BuildOptionBar(strip);
+    int seen = 0;
+    for (const int id : {1529, 1530, 1535}) {
+      auto* c = dynamic_cast<CArrowComboBox*>(bar.Control(id));
+      if (!c) continue;
+      KindList l{"strip " + std::to_string(strip) + " list " + std::to_string(id), {}, false};
+      for (int i = 0; i < c->count(); ++i) {
+        const int data = c->ItemData(i);
+        l.secondSet = data >= 13;
+        l.pictures.emplace_back(ArrowPictureKind(data),
+                                Pixels(PicturePixmap(PictureSet::Arrow, data)));
+      }
+      ++seen;
+      lists.push_back(l);
+    }
+    EXPECT_GE(seen, 1) << strip;
+  }
+
+  // The sheet 寸法の設定.
+  DimSettingsSheetData sheet;
+  WithModal([&] { RunDimSettingsSheet(sheet, nullptr); },
+            [&](QDialog* dlg) {
+              int combos = 0;
+              for (QComboBox* c : dlg->findChildren<QComboBox*>()) {
+                if (c->count() != kArrowKinds || c->itemIcon(1).isNull()) continue;
+                lists.push_back(FromCombo("寸法線 combo " + std::to_string(combos++), c, 0, false));
+              }
+              EXPECT_EQ(combos, 7) << "the seven terminator combos";
+              auto* list = dlg->findChild<QTreeWidget*>();
+              ASSERT_NE(list, nullptr);
+              KindList l{"矢印 list", {}, false};
+              for (int i = 0; i < list->topLevelItemCount(); ++i)
+                l.pictures.emplace_back(i + 1, Pixels(list->topLevelItem(i)->icon(0)));
+              EXPECT_EQ(l.pictures.size(), 11u);
+              lists.push_back(l);
+            });
+
+  // The attribute dialog of a linear dimension: both ends outward, then
+  // end 0 inward (the second set).
+  DimEditData dim;
+  dim.figKind = FIG_DIM;
+  dim.dimKind = DIM_LINEAR;
+  dim.hasEndsPage = true;
+  for (int i = 0; i < 2; ++i) {
+    dim.endEnabled[i] = dim.runOnEnabled[i] = true;
+    dim.dir[i] = kDimEditDirOut;
+    dim.kind[i] = 2;
+    dim.factor[i] = 0.5;
+  }
+  const DimSettings dims;
+  std::vector<std::string> history;
+  WithModal([&] { RunDimEditDialog(dim, history, nullptr, dims); },
+            [&](QDialog* dlg) {
+              for (const char* name : {"kind0", "kind1"}) {
+                auto* c = dlg->findChild<QComboBox*>(QString::fromLatin1(name));
+                ASSERT_NE(c, nullptr) << name;
+                lists.push_back(FromCombo(std::string("端部 ") + name, c, 1, false));
+              }
+              auto* dir = dlg->findChild<QComboBox*>(QStringLiteral("dir0"));
+              ASSERT_NE(dir, nullptr);
+              dir->setCurrentIndex(kDimEditDirIn);
+              lists.push_back(FromCombo("端部 kind0 内向き",
+                                        dlg->findChild<QComboBox*>(QStringLiteral("kind0")), 1,
+                                        true));
+            });
+  LeaderEditData leader;
+  WithModal([&] { RunLeaderEditDialog(leader, nullptr, dims); },
+            [&](QDialog* dlg) {
+              auto* c = dlg->findChild<QComboBox*>(QStringLiteral("kind"));
+              ASSERT_NE(c, nullptr);
+              lists.push_back(FromCombo("引出し線 kind", c, 0, false));
+            });
+
+  ASSERT_GE(lists.size(), 12u);
+  for (const KindList& l : lists) {
+    SCOPED_TRACE(l.where);
+    std::set<int> kinds;
+    for (const auto& [kind, picture] : l.pictures) {
+      kinds.insert(kind);
+      // The picture the strip draws for this kind (of the same set).
+      EXPECT_TRUE(picture == Pixels(ArrowKindPixmap(kind, l.secondSet))) << "kind " << kind;
+    }
+    for (int k = 1; k <= 11; ++k) EXPECT_TRUE(kinds.count(k)) << "kind " << k << " offered";
+    for (std::size_t a = 0; a < l.pictures.size(); ++a)
+      for (std::size_t b = a + 1; b < l.pictures.size(); ++b)
+        EXPECT_FALSE(l.pictures[a].second == l.pictures[b].second)
+            << "kinds " << l.pictures[a].first << " and " << l.pictures[b].first << " look alike";
+  }
 }
 
 }  // namespace
