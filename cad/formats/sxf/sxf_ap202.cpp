@@ -910,13 +910,6 @@ void GraphWriter::Run() {
 //   Typed                  the name as a String's, then as a List.
 // Counts, lengths and numbers are written 7 bits a byte, low bits first.
 
-void PutVarint(std::string* out, std::uint64_t v) {
-  while (v >= 0x80) {
-    out->push_back(static_cast<char>(v | 0x80));
-    v >>= 7;
-  }
-  out->push_back(static_cast<char>(v));
-}
 std::uint64_t GetVarint(const unsigned char*& p) {
   std::uint64_t v = *p & 0x7F;
   int shift = 7;
@@ -933,56 +926,93 @@ std::int64_t Unzigzag(std::uint64_t v) {
   return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
-void PutItems(std::string* out, const std::vector<Value>& items);
+}  // namespace
 
-void PutValue(std::string* out, const Value& v) {
-  out->push_back(static_cast<char>(v.kind));
-  switch (v.kind) {
-    case Value::String:
-    case Value::Enum:
-    case Value::Binary:
-      PutVarint(out, v.text.size());
-      out->append(v.text);
-      break;
-    case Value::Integer:
-    case Value::Ref:
-      PutVarint(out, Zigzag(v.integer));
-      break;
-    case Value::Real: {
-      char b[sizeof(double)];
-      std::memcpy(b, &v.real, sizeof b);
-      out->append(b, sizeof b);
-      break;
+// One instance encoded into a buffer that is used again.
+class Encoder {
+ public:
+  void Instance(std::uint64_t id, std::uint32_t name, const std::vector<Value>& params) {
+    at_ = 0;
+    Varint(id);
+    Varint(name);
+    Items(params);
+  }
+  const unsigned char* data() const { return buf_.data(); }
+  std::size_t size() const { return at_; }
+
+ private:
+  unsigned char* Need(std::size_t n) {
+    if (at_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, at_ + n + 256));
+    return buf_.data() + at_;
+  }
+  static unsigned char* VarintAt(unsigned char* p, std::uint64_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<unsigned char>(v | 0x80);
+      v >>= 7;
     }
-    case Value::Unset:
-    case Value::Derived:
-      break;
-    case Value::Typed:
-      PutVarint(out, v.text.size());
-      out->append(v.text);
-      PutItems(out, v.items);
-      break;
-    case Value::List:
-      PutItems(out, v.items);
-      break;
+    *p++ = static_cast<unsigned char>(v);
+    return p;
   }
-}
+  void Varint(std::uint64_t v) { at_ = static_cast<std::size_t>(VarintAt(Need(10), v) - buf_.data()); }
+  void Text(const std::string& t) {
+    Varint(t.size());
+    std::memcpy(Need(t.size()), t.data(), t.size());
+    at_ += t.size();
+  }
+  void Put(const Value& v) {
+    *Need(1) = static_cast<unsigned char>(v.kind);
+    ++at_;
+    switch (v.kind) {
+      case Value::String:
+      case Value::Enum:
+      case Value::Binary:
+        Text(v.text);
+        break;
+      case Value::Integer:
+      case Value::Ref:
+        Varint(Zigzag(v.integer));
+        break;
+      case Value::Real:
+        std::memcpy(Need(sizeof(double)), &v.real, sizeof(double));
+        at_ += sizeof(double);
+        break;
+      case Value::Unset:
+      case Value::Derived:
+        break;
+      case Value::Typed:
+        Text(v.text);
+        Items(v.items);
+        break;
+      case Value::List:
+        Items(v.items);
+        break;
+    }
+  }
+  // The items' bytes are made first, then their length is put before them.
+  void Items(const std::vector<Value>& items) {
+    Varint(items.size());
+    Need(1);
+    const std::size_t lengthAt = at_++;  // room for a length below 128, the common case
+    for (const Value& v : items) Put(v);
+    const std::size_t length = at_ - lengthAt - 1;
+    if (length < 0x80) {
+      buf_[lengthAt] = static_cast<unsigned char>(length);
+      return;
+    }
+    unsigned char head[10];
+    const auto n = static_cast<std::size_t>(VarintAt(head, length) - head);
+    Need(n - 1);
+    unsigned char* b = buf_.data() + lengthAt;
+    std::memmove(b + n, b + 1, length);
+    std::memcpy(b, head, n);
+    at_ += n - 1;
+  }
 
-// The items' bytes are made first, then their length is put before them.
-void PutItems(std::string* out, const std::vector<Value>& items) {
-  PutVarint(out, items.size());
-  const std::size_t lengthAt = out->size();
-  out->append(1, '\0');  // room for a length below 128, the common case
-  for (const Value& v : items) PutValue(out, v);
-  const std::size_t length = out->size() - lengthAt - 1;
-  if (length < 0x80) {
-    (*out)[lengthAt] = static_cast<char>(length);
-    return;
-  }
-  std::string head;
-  PutVarint(&head, length);
-  out->replace(lengthAt, 1, head);
-}
+  std::vector<unsigned char> buf_;
+  std::size_t at_ = 0;
+};
+
+namespace {
 
 struct Val;
 
@@ -995,6 +1025,7 @@ class Items {
   Items(const unsigned char* first, std::uint32_t count) : p_(first), n_(count) {}
   std::size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
+  const unsigned char* first() const { return p_; }
   Val operator[](std::size_t k) const;
   Iter begin() const;
   Iter end() const;
@@ -1083,10 +1114,39 @@ class Items::Iter {
   std::uint32_t left_;
 };
 
+// The bytes after the value at p.
+const unsigned char* Skip(const unsigned char* p) {
+  switch (static_cast<Value::Kind>(*p++)) {
+    case Value::String:
+    case Value::Enum:
+    case Value::Binary:
+      p += GetVarint(p);
+      break;
+    case Value::Integer:
+    case Value::Ref:
+      GetVarint(p);
+      break;
+    case Value::Real:
+      p += sizeof(double);
+      break;
+    case Value::Unset:
+    case Value::Derived:
+      break;
+    case Value::Typed:
+      p += GetVarint(p);
+      [[fallthrough]];
+    case Value::List:
+      GetVarint(p);
+      p += GetVarint(p);
+      break;
+  }
+  return p;
+}
+
 Val Items::operator[](std::size_t k) const {
-  Val v = ValAt(p_);
-  while (k--) v = ValAt(v.end);
-  return v;
+  const unsigned char* p = p_;
+  while (k--) p = Skip(p);
+  return ValAt(p);
 }
 Items::Iter Items::begin() const { return Iter(p_, n_); }
 Items::Iter Items::end() const { return Iter(nullptr, 0); }
@@ -1191,6 +1251,16 @@ class GraphReader {
     }
     return r;
   }
+  // RefList's nodes handed to fn one by one, once the list is known to
+  // hold references only; fn returns true to stop.
+  template <class F>
+  void ForRefs(const Inst& inst, std::size_t i, F fn) const {
+    const Items list = List(inst, i);
+    for (const Val& v : list)
+      if (v.kind != Value::Ref) Bad(inst, "リストに参照以外があります");
+    for (const Val& v : list)
+      if (fn(At(v.integer, inst))) return;
+  }
   static void Copy(char (&f)[SXF_NAME_SIZE], const std::string& s) { cw::MbCopyToField(f, s); }
   // A pre-defined colour or line type: its record into table `kind`, its
   // number into `numbers` (its place among the format's names; a name the
@@ -1213,9 +1283,40 @@ class GraphReader {
   // Lists nest no deeper than the parser allows, so this recursion is
   // bounded by its depth limit.
   void CheckRefs(const Inst& from, const Items& values) const {
-    for (const Val& v : values) {
-      if (v.kind == Value::Ref) At(v.integer, from);
-      else if (v.kind == Value::List || v.kind == Value::Typed) CheckRefs(from, v.items);
+    CheckRefs(from, values.first(), values.size());
+  }
+  // The same over the encoded bytes of count values from p.
+  void CheckRefs(const Inst& from, const unsigned char* p, std::size_t count) const {
+    for (; count > 0; --count) {
+      switch (static_cast<Value::Kind>(*p++)) {
+        case Value::String:
+        case Value::Enum:
+        case Value::Binary:
+          p += GetVarint(p);
+          break;
+        case Value::Integer:
+          GetVarint(p);
+          break;
+        case Value::Ref:
+          if (const std::int64_t id = Unzigzag(GetVarint(p)); !f_.Find(id)) At(id, from);
+          break;
+        case Value::Real:
+          p += sizeof(double);
+          break;
+        case Value::Unset:
+        case Value::Derived:
+          break;
+        case Value::Typed:
+          p += GetVarint(p);
+          [[fallthrough]];
+        case Value::List: {
+          const std::uint64_t n = GetVarint(p);
+          const std::uint64_t length = GetVarint(p);
+          CheckRefs(from, p, static_cast<std::size_t>(n));
+          p += length;
+          break;
+        }
+      }
     }
   }
 
@@ -1304,20 +1405,33 @@ class GraphReader {
   // The attributes of an occurrence (name, styles, item...): its first
   // curve style.
   SxfAttrs OccAttrs(const Inst& occ) const {
-    for (const Node& s : RefList(occ, 1)) {
+    std::optional<SxfAttrs> found;
+    ForRefs(occ, 1, [&](const Node& s) {
       if (s.name == "CURVE_STYLE") {
         Arity(s.inst, 4);
-        return CurveStyleAttrs(s.inst);
+        found = CurveStyleAttrs(s.inst);
+        return true;
       }
-      if (s.name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
+      if (s.name != "PRESENTATION_STYLE_ASSIGNMENT") return false;
+      // Many occurrences share an assignment: what it gives is kept.
+      const auto kept = assignment_.find(s.inst.id);
+      if (kept != assignment_.end()) {
+        found = kept->second;
+        return found.has_value();
+      }
       Arity(s.inst, 1);
-      for (const Node& cs : RefList(s.inst, 0))
-        if (cs.name == "CURVE_STYLE") {
-          Arity(cs.inst, 4);
-          return CurveStyleAttrs(cs.inst);
-        }
-    }
-    return SxfAttrs{0, 0, 0, 0};
+      std::optional<SxfAttrs> a;
+      ForRefs(s.inst, 0, [&](const Node& cs) {
+        if (cs.name != "CURVE_STYLE") return false;
+        Arity(cs.inst, 4);
+        a = CurveStyleAttrs(cs.inst);
+        return true;
+      });
+      assignment_.emplace(s.inst.id, a);
+      found = a;
+      return found.has_value();
+    });
+    return found ? *found : SxfAttrs{0, 0, 0, 0};
   }
   std::int32_t LayerOf(std::int64_t id) const {
     const auto it = layerOf_.find(id);
@@ -1342,6 +1456,8 @@ class GraphReader {
 
   const Store& f_;
   Content& out_;
+  // The curve style of each presentation style assignment met (none: it has none).
+  mutable std::unordered_map<std::int64_t, std::optional<SxfAttrs>> assignment_;
   std::unordered_map<std::int64_t, std::int32_t> colour_, lineType_, width_, font_, layerOf_,
       curveNo_;
 };
@@ -1845,7 +1961,7 @@ void GraphReader::Run() {
   }
   bool sheet = false;
   for (std::size_t at = 0; at < count && !sheet; ++at)
-    sheet = node(at).name == "DRAWING_SHEET_REVISION";
+    sheet = f_.NameAt(at) == "DRAWING_SHEET_REVISION";
   if (!sheet) Fail(J("図面シート (DRAWING_SHEET_REVISION) がありません"));
 
   // Tables, in file order.
@@ -1924,7 +2040,8 @@ void GraphReader::Run() {
   // What is not shown.
   std::unordered_set<std::int64_t> hidden;
   for (std::size_t at = 0; at < count; ++at)
-    if (const Node nd = node(at); nd.name == "INVISIBILITY") {
+    if (f_.NameAt(at) == "INVISIBILITY") {
+      const Node nd = node(at);
       const Inst& i = nd.inst;
       Arity(i, 1);
       for (const Val& v : List(i, 0)) {
@@ -1939,17 +2056,16 @@ void GraphReader::Run() {
 
   // Composite curves: their occurrences give the attributes.
   std::unordered_map<std::int64_t, Inst> curveOcc;
-  for (std::size_t at = 0; at < count; ++at)
-    if (const Node nd = node(at); nd.name == "ANNOTATION_CURVE_OCCURRENCE" &&
-                                nd.inst.params.size() == 3 &&
-                                nd.inst.params[2].kind == Value::Ref &&
-                                curveNo_.count(nd.inst.params[2].integer)) {
-      const Inst& i = nd.inst;
+  for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
+    if (f_.NameAt(at) != "ANNOTATION_CURVE_OCCURRENCE") continue;
+    const Inst i = node(at).inst;
+    if (i.params.size() == 3 && i.params[2].kind == Value::Ref &&
+        curveNo_.count(i.params[2].integer))
       curveOcc.emplace(i.params[2].integer, i);
-    }
-  for (std::size_t at = 0; at < count; ++at) {
+  }
+  for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
+    if (f_.NameAt(at) != "COMPOSITE_CURVE") continue;
     const Node nd = node(at);
-    if (nd.name != "COMPOSITE_CURVE") continue;
     const Inst& i = nd.inst;
     Assembly as;
     as.kind = SXF_ASM_CURVE;
@@ -1974,11 +2090,11 @@ void GraphReader::Run() {
 
   // Sub-figures and sheets.
   for (std::size_t at = 0; at < count; ++at) {
-    const Node nd = node(at);
-    const Inst& i = nd.inst;
-    const std::string_view nm = nd.name;
+    const std::string_view nm = f_.NameAt(at);
     const bool sheet = nm == "DRAWING_SHEET_REVISION";
     if (!sheet && nm != "DRAUGHTING_SUBFIGURE_REPRESENTATION") continue;
+    const Node nd = node(at);
+    const Inst& i = nd.inst;
     Arity(i, sheet ? 4 : 3);
     Assembly as;
     as.kind = sheet ? SXF_ASM_SHEET : SXF_ASM_SUBFIG;
@@ -2093,7 +2209,7 @@ std::string QuoteText(std::string_view cp932) {
   return out;
 }
 
-Store::Store() = default;
+Store::Store() : encoder_(std::make_unique<Encoder>()) {}
 Store::~Store() = default;
 
 void Store::Reserve(std::size_t n) { at_.reserve(n); }
@@ -2114,12 +2230,26 @@ unsigned char* Store::Room(std::size_t n) {
 }
 
 std::uint32_t Store::NameCode(std::string_view raw) {
+  // A few names make most of a file: they are found by a cheap hash of
+  // their length and ends first.
+  const std::size_t n = raw.size();
+  const std::size_t slot =
+      n == 0 ? 0
+             : (n * 31 + static_cast<unsigned char>(raw[0]) * 7 +
+                static_cast<unsigned char>(raw[n - 1]) * 3 + static_cast<unsigned char>(raw[n / 2])) %
+                   kRecent;
+  if (recent_[slot].code != 0 && recent_[slot].name == raw) return recent_[slot].code - 1;
+  std::uint32_t code;
   const auto it = codes_.find(raw);
-  if (it != codes_.end()) return it->second;
-  const auto code = static_cast<std::uint32_t>(upper_.size());
-  upper_.push_back(Upper(raw));
-  raw_.emplace_back(raw);
-  codes_.emplace(raw_.back(), code);
+  if (it != codes_.end()) {
+    code = it->second;
+  } else {
+    code = static_cast<std::uint32_t>(upper_.size());
+    upper_.push_back(Upper(raw));
+    raw_.emplace_back(raw);
+    codes_.emplace(raw_.back(), code);
+  }
+  recent_[slot] = {std::string_view(raw_[code]), code + 1};
   return code;
 }
 
@@ -2133,7 +2263,7 @@ void Store::Add(const p21::Instance& inst) {
     const auto k = static_cast<std::size_t>(id);
     if (k >= dense_.size()) {
       if (k >= dense_.capacity()) dense_.reserve(std::max(k + 1, dense_.capacity() * 2));
-      dense_.resize(k + 1, 0);
+      while (dense_.size() <= k) dense_.push_back(0);
     }
     seen = dense_[k] != 0 || (!sparse_.empty() && sparse_.count(id));
     if (!seen) dense_[k] = place + 1;
@@ -2147,13 +2277,17 @@ void Store::Add(const p21::Instance& inst) {
     duplicate_ = place;
   }
 
-  scratch_.clear();
-  PutVarint(&scratch_, static_cast<std::uint64_t>(id));
-  PutVarint(&scratch_, NameCode(inst.name));
-  PutItems(&scratch_, inst.params);
-  unsigned char* r = Room(scratch_.size());
-  std::memcpy(r, scratch_.data(), scratch_.size());
+  Encoder& e = *encoder_;
+  e.Instance(static_cast<std::uint64_t>(id), NameCode(inst.name), inst.params);
+  unsigned char* r = Room(e.size());
+  std::memcpy(r, e.data(), e.size());
   at_.push_back(r);
+}
+
+std::string_view Store::NameAt(std::size_t k) const {
+  const unsigned char* p = at_[k];
+  GetVarint(p);
+  return upper_[static_cast<std::uint32_t>(GetVarint(p))];
 }
 
 const unsigned char* Store::Find(std::int64_t id) const {

@@ -73,6 +73,8 @@ struct Header {
   std::string fileName, time, author, organisation, text3, text4;
 };
 
+class Encoder;
+
 // The data instances of a file, kept compactly for the graph reader: each
 // instance's parameters encoded in a few bytes of a shared arena (numbers
 // as themselves, texts as their decoded bytes, lists with their counts),
@@ -97,6 +99,7 @@ class Store {
   const unsigned char* Record(std::size_t k) const { return at_[k]; }
   const unsigned char* Find(std::int64_t id) const;
   std::string_view Name(std::uint32_t code) const { return upper_[code]; }
+  std::string_view NameAt(std::size_t k) const;
   std::size_t FirstDuplicate() const { return hasDuplicate_ ? duplicate_ : at_.size(); }
 
  private:
@@ -114,7 +117,13 @@ class Store {
   std::deque<std::string> raw_;  // each spelling of a name once
   std::unordered_map<std::string_view, std::uint32_t> codes_;  // spelling -> number
   std::vector<std::string> upper_;  // number -> upper case
-  std::string scratch_;
+  static constexpr std::size_t kRecent = 61;
+  struct Recent {
+    std::string_view name;  // in raw_
+    std::uint32_t code = 0;  // number + 1 (0: empty)
+  };
+  Recent recent_[kRecent];
+  std::unique_ptr<Encoder> encoder_;
 };
 
 // The graph of a file's data instances into content; false with *error

@@ -559,7 +559,14 @@ TEST_F(SxfAp202Test, InstanceNumbersFarApartReadAsTheSameGraph) {
   const auto p = Out("far.p21");
   Spit(p, far);
   ASSERT_TRUE(ReadAll(p, 0, &got, &msg)) << msg;
-  ExpectSameRecords(Flatten(want, Out("want.sfc")), Flatten(got, Out("got.sfc")));
+  // The same records write the same file.
+  ShiftFillIds(&want, -1);
+  ShiftFillIds(&got, -1);
+  ASSERT_TRUE(WriteAll(Out("back.p21"), 0, want)) << SxfPopMessage(0);
+  const std::string wantBytes = Slurp(Out("back.p21"));
+  ASSERT_TRUE(WriteAll(Out("back.p21"), 0, got)) << SxfPopMessage(0);
+  EXPECT_EQ(Slurp(Out("back.p21")), wantBytes);
+  EXPECT_GT(wantBytes.size(), 3000u);
 
   // The point #101 numbered as #100 is, both far up.
   std::string twice = far;
