@@ -2110,7 +2110,10 @@ void GraphReader::Run() {
       Copy(sf->name, Str(i, 0));
       as.rec = sf;
     }
-    for (const Node& item : RefList(i, 1)) {
+    // A sheet lists every feature: room for them at once, and no list of
+    // their nodes beside them.
+    as.features.reserve(List(i, 1).size());
+    ForRefs(i, 1, [&](const Node& item) {
       const Inst& ii = item.inst;
       if (item.name == "DESCRIPTIVE_REPRESENTATION_ITEM") {
         Arity(ii, 2);
@@ -2121,16 +2124,17 @@ void GraphReader::Run() {
         if (sheet && key == "size") sh->size = v;
         else if (sheet && key == "orientation") sh->orientation = v;
         else if (!sheet && key == "kind") sf->kind = v;
-        continue;
+        return false;
       }
       if (sheet && item.name == "PLANAR_BOX") {
         Arity(ii, 4);
         sh->width = Int(ii, 1);
         sh->height = Int(ii, 2);
-        continue;
+        return false;
       }
       as.features.push_back(FeatureOf(item));
-    }
+      return false;
+    });
     out_.assemblies[as.kind].push_back(std::move(as));
   }
 }

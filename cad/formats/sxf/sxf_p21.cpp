@@ -506,6 +506,8 @@ class Parser {
     std::size_t k = 0;
     const bool ok = ParseItemsInto(items, depth, &k);
     items->resize(k);
+    // Nor the room a long list left behind when a shorter one took its place.
+    if (items->capacity() > 256 && items->capacity() > 2 * k) items->shrink_to_fit();
     return ok;
   }
   bool ParseItemsInto(std::vector<Value>* items, int depth, std::size_t* k) {
@@ -527,7 +529,9 @@ class Parser {
         v.text.clear();
         v.integer = 0;
         v.real = 0;
-        v.items.clear();
+        // A long list (a sheet's items) is not kept for the next one.
+        if (v.items.capacity() > 256) std::vector<Value>().swap(v.items);
+        else v.items.clear();
       }
       if (!ParseValue(&(*items)[(*k)++], depth + 1)) return false;
       SkipSpace();
