@@ -14,6 +14,7 @@ What each check reads in the figure text:
                                     start-up the "quiet core:" figure's wall
                                     when there is one)
   "worst <n> ms|s CPU"             the slowest run (tvd-open-1m), when given
+  "adds <n> × the file's size"     what an open adds to the peak (.p21)
   "<n> × payload"                  sizes against the payload: the first is
                                     the resident memory (the index's size
                                     in index-first-pick-1m), one followed by
@@ -46,6 +47,13 @@ def seconds(text, kind, before=""):
         return None
     v = float(m.group(1))
     return v / 1e3 if m.group(2) == "ms" else v
+
+
+def file_factor(text):
+    """The "adds <n> × the file's size" figure: what an open adds to the
+    process's peak over the file's size."""
+    m = re.search(r"adds\s+" + NUM + r"\s*[×x]", text)
+    return float(m.group(1)) if m else None
 
 
 def payload_factors(text):
@@ -218,8 +226,14 @@ ROWS = [
      lambda t, rows, key: all_of(at_most(seconds(t, "CPU"), 2.0),
                                  at_most(payload_factors(t)[1], 3.0),
                                  linear(12.5)(t, rows, key))),
-    ("sxf-p21-100k-first-frame", LINEAR, linear(12.5)),
-    ("sxf-p21-1m-first-frame", LINEAR, linear(12.5)),
+    ("sxf-p21-100k-first-frame",
+     "≤ 0.5 s CPU whole process, adds ≤ 1.5 × the file's size; " + LINEAR,
+     lambda t, rows, key: all_of(at_most(seconds(t, "CPU"), 0.5),
+                                 at_most(file_factor(t), 1.5),
+                                 linear(12.5)(t, rows, key))),
+    ("sxf-p21-1m-first-frame", "≤ 5 s CPU whole process; " + LINEAR,
+     lambda t, rows, key: all_of(at_most(seconds(t, "CPU"), 5.0),
+                                 linear(12.5)(t, rows, key))),
     ("sxf-sfc-100k-write", LINEAR, linear(12.5)),
     ("sxf-sfc-1m-write", LINEAR, linear(12.5)),
     ("sxf-p21-100k-write", LINEAR, linear(12.5)),

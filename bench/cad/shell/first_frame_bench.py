@@ -25,6 +25,9 @@ The starts timed:
                  (ru_maxrss) over the drawing's payload: the size of the
                  "Contents" stream of the same drawing saved in our own
                  format (as bench/formats/bench_native.cpp counts it).
+                 The ".p21" rows are judged as whole processes (the CPU to
+                 the exit), with what the open adds to the peak of the
+                 start on a new drawing over the file's size.
 
   first_frame_bench.py PROGRAM [--base PROGRAM] [--runs 5] [--jww 1000000]
                        [--no-jww] [--no-quiet-core] [--platform offscreen]
@@ -250,8 +253,9 @@ def size_name(count):
     return str(count)
 
 
-def sxf_rows(programs, maker, sizes, runs, platform, data):
-    """The SXF drawings opened to the first frame: rows and growth."""
+def sxf_rows(programs, maker, sizes, runs, platform, data, start=None):
+    """The SXF drawings opened to the first frame: rows and growth (start:
+    the start-up's series, whose peaks the .p21 rows take off theirs)."""
     for form in ("sfc", "p21"):
         cpu_by_size = {}
         for count in sizes:
@@ -272,13 +276,35 @@ def sxf_rows(programs, maker, sizes, runs, platform, data):
             if ours["cpu"] is None or not payload:
                 print("GOAL-ROW|%s|failed: no first frame reported" % key)
                 continue
-            cpu_by_size[count] = ours["cpu"]
-            print("GOAL-ROW|%s|%.2f s CPU, %.2f s wall, peak %.2f × payload (median of %d)" % (
-                key, ours["cpu"], ours["wall"], ours["peak"] / payload, ours["runs"]))
+            size = os.path.getsize(path)
+
+            def added(r, name):
+                # What the open adds to the peak of the program's start on a
+                # new drawing, over the file's size.
+                base = (start or {}).get(name, {}).get("peak")
+                return None if base is None or r["peak"] is None else (r["peak"] - base) / size
+            if form == "p21":
+                # Judged as the whole process: the CPU to its exit first.
+                cpu_by_size[count] = ours["total"]
+                a = added(ours, "after")
+                print("GOAL-ROW|%s|%.2f s CPU to exit (%.2f s CPU to the frame), %.2f s wall, "
+                      "adds %s × the file's size (%.1f MB), peak %.2f × payload (median of %d)" % (
+                          key, ours["total"], ours["cpu"], ours["wall"],
+                          "?" if a is None else "%.2f" % a, size / 2**20, ours["peak"] / payload,
+                          ours["runs"]))
+            else:
+                cpu_by_size[count] = ours["cpu"]
+                print("GOAL-ROW|%s|%.2f s CPU, %.2f s wall, peak %.2f × payload (median of %d)" % (
+                    key, ours["cpu"], ours["wall"], ours["peak"] / payload, ours["runs"]))
             if "before" in out and out["before"]["cpu"] is not None:
                 b = out["before"]
                 print("  before: %.2f s CPU, %.2f s wall, peak %.2f × payload; after/before CPU "
                       "%.2f" % (b["cpu"], b["wall"], b["peak"] / payload, ours["cpu"] / b["cpu"]))
+                if form == "p21":
+                    a = added(b, "before")
+                    print("  before: %.2f s CPU to exit, adds %s × the file's size; after/before "
+                          "CPU to exit %.2f" % (b["total"], "?" if a is None else "%.2f" % a,
+                                                ours["total"] / b["total"]))
             os.remove(path)
             sys.stdout.flush()
         if len(cpu_by_size) >= 2:
@@ -359,7 +385,7 @@ def main():
                         print("GOAL-ROW|sxf-%s-%s-first-frame|failed: no bench_formats to make "
                               "the drawing" % (form, size_name(count)))
             else:
-                sxf_rows(programs, maker, sizes, a.sxf_runs, a.platform, data)
+                sxf_rows(programs, maker, sizes, a.sxf_runs, a.platform, data, start)
     finally:
         shutil.rmtree(data, ignore_errors=True)
         for _, _, home in programs:

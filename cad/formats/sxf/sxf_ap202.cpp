@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -898,97 +899,374 @@ void GraphWriter::Run() {
 // Reading
 // ====================================================================================
 
-struct Node {
-  const Instance* inst = nullptr;
-  std::string_view name;  // upper case, interned by the reader
+// ---- the store's encoding ----
+// An instance: its id, the number of its name, its parameters as a list.
+// A value: its kind in a byte, then
+//   String, Enum, Binary   the length and the bytes;
+//   Integer, Ref           the number (zigzag);
+//   Real                   the 8 bytes of the double;
+//   Unset, Derived         nothing;
+//   List                   the count of items, the length of the items' bytes, the items;
+//   Typed                  the name as a String's, then as a List.
+// Counts, lengths and numbers are written 7 bits a byte, low bits first.
+
+std::uint64_t GetVarint(const unsigned char*& p) {
+  std::uint64_t v = *p & 0x7F;
+  int shift = 7;
+  while (*p++ & 0x80) {
+    v |= static_cast<std::uint64_t>(*p & 0x7F) << shift;
+    shift += 7;
+  }
+  return v;
+}
+std::uint64_t Zigzag(std::int64_t v) {
+  return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+std::int64_t Unzigzag(std::uint64_t v) {
+  return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+
+}  // namespace
+
+// One instance encoded into a buffer that is used again.
+class Encoder {
+ public:
+  void Instance(std::uint64_t id, std::uint32_t name, const std::vector<Value>& params) {
+    at_ = 0;
+    Varint(id);
+    Varint(name);
+    Items(params);
+  }
+  const unsigned char* data() const { return buf_.data(); }
+  std::size_t size() const { return at_; }
+
+ private:
+  unsigned char* Need(std::size_t n) {
+    if (at_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, at_ + n + 256));
+    return buf_.data() + at_;
+  }
+  static unsigned char* VarintAt(unsigned char* p, std::uint64_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<unsigned char>(v | 0x80);
+      v >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(v);
+    return p;
+  }
+  void Varint(std::uint64_t v) { at_ = static_cast<std::size_t>(VarintAt(Need(10), v) - buf_.data()); }
+  void Text(const std::string& t) {
+    Varint(t.size());
+    std::memcpy(Need(t.size()), t.data(), t.size());
+    at_ += t.size();
+  }
+  void Put(const Value& v) {
+    *Need(1) = static_cast<unsigned char>(v.kind);
+    ++at_;
+    switch (v.kind) {
+      case Value::String:
+      case Value::Enum:
+      case Value::Binary:
+        Text(v.text);
+        break;
+      case Value::Integer:
+      case Value::Ref:
+        Varint(Zigzag(v.integer));
+        break;
+      case Value::Real:
+        std::memcpy(Need(sizeof(double)), &v.real, sizeof(double));
+        at_ += sizeof(double);
+        break;
+      case Value::Unset:
+      case Value::Derived:
+        break;
+      case Value::Typed:
+        Text(v.text);
+        Items(v.items);
+        break;
+      case Value::List:
+        Items(v.items);
+        break;
+    }
+  }
+  // The items' bytes are made first, then their length is put before them.
+  void Items(const std::vector<Value>& items) {
+    Varint(items.size());
+    Need(1);
+    const std::size_t lengthAt = at_++;  // room for a length below 128, the common case
+    for (const Value& v : items) Put(v);
+    const std::size_t length = at_ - lengthAt - 1;
+    if (length < 0x80) {
+      buf_[lengthAt] = static_cast<unsigned char>(length);
+      return;
+    }
+    unsigned char head[10];
+    const auto n = static_cast<std::size_t>(VarintAt(head, length) - head);
+    Need(n - 1);
+    unsigned char* b = buf_.data() + lengthAt;
+    std::memmove(b + n, b + 1, length);
+    std::memcpy(b, head, n);
+    at_ += n - 1;
+  }
+
+  std::vector<unsigned char> buf_;
+  std::size_t at_ = 0;
 };
+
+namespace {
+
+struct Val;
+
+// The items of a list (or of an instance's parameters): views of the
+// store's bytes.
+class Items {
+ public:
+  class Iter;
+  Items() = default;
+  Items(const unsigned char* first, std::uint32_t count) : p_(first), n_(count) {}
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const unsigned char* first() const { return p_; }
+  Val operator[](std::size_t k) const;
+  Iter begin() const;
+  Iter end() const;
+
+ private:
+  const unsigned char* p_ = nullptr;
+  std::uint32_t n_ = 0;
+};
+
+// A value, read from the store.
+struct Val {
+  Value::Kind kind = Value::Unset;
+  std::int64_t integer = 0;  // Integer, Ref
+  double real = 0;  // Real and Integer
+  std::string_view text;  // String, Enum, Binary, Typed's name
+  Items items;  // List, Typed's parameters
+  const unsigned char* end = nullptr;  // the bytes after the value
+};
+
+Items ItemsAt(const unsigned char*& p) {
+  const auto count = static_cast<std::uint32_t>(GetVarint(p));
+  const std::uint64_t length = GetVarint(p);
+  const Items r(p, count);
+  p += length;
+  return r;
+}
+
+std::string_view TextAt(const unsigned char*& p) {
+  const std::uint64_t n = GetVarint(p);
+  const std::string_view r(reinterpret_cast<const char*>(p), n);
+  p += n;
+  return r;
+}
+
+Val ValAt(const unsigned char* p) {
+  Val v;
+  v.kind = static_cast<Value::Kind>(*p++);
+  switch (v.kind) {
+    case Value::String:
+    case Value::Enum:
+    case Value::Binary:
+      v.text = TextAt(p);
+      break;
+    case Value::Integer:
+      v.integer = Unzigzag(GetVarint(p));
+      v.real = static_cast<double>(v.integer);
+      break;
+    case Value::Ref:
+      v.integer = Unzigzag(GetVarint(p));
+      break;
+    case Value::Real:
+      std::memcpy(&v.real, p, sizeof(double));
+      p += sizeof(double);
+      break;
+    case Value::Unset:
+    case Value::Derived:
+      break;
+    case Value::Typed:
+      v.text = TextAt(p);
+      v.items = ItemsAt(p);
+      break;
+    case Value::List:
+      v.items = ItemsAt(p);
+      break;
+  }
+  v.end = p;
+  return v;
+}
+
+class Items::Iter {
+ public:
+  Iter(const unsigned char* p, std::uint32_t left) : left_(left) {
+    if (left_) v_ = ValAt(p);
+  }
+  const Val& operator*() const { return v_; }
+  const Val* operator->() const { return &v_; }
+  Iter& operator++() {
+    if (--left_) v_ = ValAt(v_.end);
+    return *this;
+  }
+  bool operator!=(const Iter& o) const { return left_ != o.left_; }
+  bool operator==(const Iter& o) const { return left_ == o.left_; }
+
+ private:
+  Val v_;
+  std::uint32_t left_;
+};
+
+// The bytes after the value at p.
+const unsigned char* Skip(const unsigned char* p) {
+  switch (static_cast<Value::Kind>(*p++)) {
+    case Value::String:
+    case Value::Enum:
+    case Value::Binary:
+      p += GetVarint(p);
+      break;
+    case Value::Integer:
+    case Value::Ref:
+      GetVarint(p);
+      break;
+    case Value::Real:
+      p += sizeof(double);
+      break;
+    case Value::Unset:
+    case Value::Derived:
+      break;
+    case Value::Typed:
+      p += GetVarint(p);
+      [[fallthrough]];
+    case Value::List:
+      GetVarint(p);
+      p += GetVarint(p);
+      break;
+  }
+  return p;
+}
+
+Val Items::operator[](std::size_t k) const {
+  const unsigned char* p = p_;
+  while (k--) p = Skip(p);
+  return ValAt(p);
+}
+Items::Iter Items::begin() const { return Iter(p_, n_); }
+Items::Iter Items::end() const { return Iter(nullptr, 0); }
+
+// An instance, read from the store.
+struct Inst {
+  std::int64_t id = 0;
+  Items params;
+};
+
+struct Node {
+  Inst inst;
+  std::string_view name;  // upper case
+};
+
+Node NodeAt(const Store& store, const unsigned char* p) {
+  Node n;
+  n.inst.id = static_cast<std::int64_t>(GetVarint(p));
+  n.name = store.Name(static_cast<std::uint32_t>(GetVarint(p)));
+  n.inst.params = ItemsAt(p);
+  return n;
+}
 
 class GraphReader {
  public:
-  GraphReader(const p21::File& f, Content* out) : f_(f), out_(*out) {}
+  GraphReader(const Store& f, Content* out) : f_(f), out_(*out) {}
   void Run();
 
  private:
   // ---- access with checks ----
-  std::string Where(const Instance& i) const { return "#" + std::to_string(i.id) + ": "; }
-  [[noreturn]] void Bad(const Instance& i, const char* why) const { Fail(Where(i) + J(why)); }
-  const Node& At(std::int64_t id, const Instance& from) const {
-    const auto it = byId_.find(id);
-    if (it == byId_.end())
-      Fail(Where(from) + J("参照先のインスタンスがありません: #") + std::to_string(id));
-    return it->second;
+  std::string Where(const Inst& i) const { return "#" + std::to_string(i.id) + ": "; }
+  [[noreturn]] void Bad(const Inst& i, const char* why) const { Fail(Where(i) + J(why)); }
+  Node At(std::int64_t id, const Inst& from) const {
+    const unsigned char* p = f_.Find(id);
+    if (!p) Fail(Where(from) + J("参照先のインスタンスがありません: #") + std::to_string(id));
+    return NodeAt(f_, p);
   }
   // The entity a parameter refers to, checked against the expected names
   // and parameter count.
-  const Instance& Ref(const Instance& from, std::size_t i, std::initializer_list<const char*> names,
-                      std::size_t arity) const {
-    const Value& v = Param(from, i);
+  Inst Ref(const Inst& from, std::size_t i, std::initializer_list<const char*> names,
+           std::size_t arity) const {
+    const Val v = Param(from, i);
     if (v.kind != Value::Ref) Bad(from, "参照ではありません");
-    const Node& n = At(v.integer, from);
+    const Node n = At(v.integer, from);
     bool ok = names.size() == 0;
     for (const char* nm : names) ok = ok || n.name == nm;
     if (!ok) Fail(Where(from) + J("参照先の種類が違います: ") + std::string(n.name));
-    if (arity && n.inst->params.size() != arity) Fail(Where(*n.inst) + J("引数の数が違います"));
-    return *n.inst;
+    if (arity && n.inst.params.size() != arity) Fail(Where(n.inst) + J("引数の数が違います"));
+    return n.inst;
   }
-  const Node* RefOrNull(const Instance& from, std::size_t i) const {
-    const Value& v = Param(from, i);
-    if (v.kind == Value::Unset) return nullptr;
+  std::optional<Node> RefOrNull(const Inst& from, std::size_t i) const {
+    const Val v = Param(from, i);
+    if (v.kind == Value::Unset) return std::nullopt;
     if (v.kind != Value::Ref) Bad(from, "参照ではありません");
-    return &At(v.integer, from);
+    return At(v.integer, from);
   }
-  const Value& Param(const Instance& inst, std::size_t i) const {
+  Val Param(const Inst& inst, std::size_t i) const {
     if (i >= inst.params.size()) Bad(inst, "引数が足りません");
     return inst.params[i];
   }
-  void Arity(const Instance& inst, std::size_t n) const {
+  void Arity(const Inst& inst, std::size_t n) const {
     if (inst.params.size() != n) Bad(inst, "引数の数が違います");
   }
-  double Num(const Value& v, const Instance& inst) const {
-    const Value* x = &v;
-    if (x->kind == Value::Typed && x->items.size() == 1) x = &x->items[0];
-    if (x->kind != Value::Real && x->kind != Value::Integer) Bad(inst, "数値ではありません");
-    if (!std::isfinite(x->real)) Bad(inst, "数値が不正です");
-    return x->real;
+  double Num(const Val& v, const Inst& inst) const {
+    Val x = v;
+    if (x.kind == Value::Typed && x.items.size() == 1) x = x.items[0];
+    if (x.kind != Value::Real && x.kind != Value::Integer) Bad(inst, "数値ではありません");
+    if (!std::isfinite(x.real)) Bad(inst, "数値が不正です");
+    return x.real;
   }
-  double Num(const Instance& inst, std::size_t i) const { return Num(Param(inst, i), inst); }
-  std::int32_t Int(const Instance& inst, std::size_t i) const {
+  double Num(const Inst& inst, std::size_t i) const { return Num(Param(inst, i), inst); }
+  std::int32_t Int(const Inst& inst, std::size_t i) const {
     const double d = Num(inst, i);
     if (d < -2147483648.0 || d > 2147483647.0) Bad(inst, "整数が範囲外です");
     return static_cast<std::int32_t>(std::lround(d));
   }
-  std::string Str(const Instance& inst, std::size_t i) const {
-    const Value& v = Param(inst, i);
-    if (v.kind == Value::String) return v.text;
-    if (v.kind == Value::Typed && v.items.size() == 1 && v.items[0].kind == Value::String)
-      return v.items[0].text;
+  std::string Str(const Inst& inst, std::size_t i) const {
+    const Val v = Param(inst, i);
+    if (v.kind == Value::String) return std::string(v.text);
+    if (v.kind == Value::Typed && v.items.size() == 1) {
+      const Val item = v.items[0];
+      if (item.kind == Value::String) return std::string(item.text);
+    }
     if (v.kind == Value::Unset) return {};
     Bad(inst, "文字列ではありません");
   }
-  std::string Enum(const Instance& inst, std::size_t i) const {
-    const Value& v = Param(inst, i);
+  std::string Enum(const Inst& inst, std::size_t i) const {
+    const Val v = Param(inst, i);
     if (v.kind != Value::Enum) Bad(inst, "列挙値ではありません");
     return Upper(v.text);
   }
-  const std::vector<Value>& List(const Instance& inst, std::size_t i) const {
-    const Value& v = Param(inst, i);
+  Items List(const Inst& inst, std::size_t i) const {
+    const Val v = Param(inst, i);
     if (v.kind != Value::List) Bad(inst, "リストではありません");
     return v.items;
   }
-  std::vector<const Node*> RefList(const Instance& inst, std::size_t i) const {
-    std::vector<const Node*> r;
-    for (const Value& v : List(inst, i)) {
+  std::vector<Node> RefList(const Inst& inst, std::size_t i) const {
+    std::vector<Node> r;
+    for (const Val& v : List(inst, i)) {
       if (v.kind != Value::Ref) Bad(inst, "リストに参照以外があります");
-      r.push_back(&At(v.integer, inst));
+      r.push_back(At(v.integer, inst));
     }
     return r;
+  }
+  // RefList's nodes handed to fn one by one, once the list is known to
+  // hold references only; fn returns true to stop.
+  template <class F>
+  void ForRefs(const Inst& inst, std::size_t i, F fn) const {
+    const Items list = List(inst, i);
+    for (const Val& v : list)
+      if (v.kind != Value::Ref) Bad(inst, "リストに参照以外があります");
+    for (const Val& v : list)
+      if (fn(At(v.integer, inst))) return;
   }
   static void Copy(char (&f)[SXF_NAME_SIZE], const std::string& s) { cw::MbCopyToField(f, s); }
   // A pre-defined colour or line type: its record into table `kind`, its
   // number into `numbers` (its place among the format's names; a name the
   // format lacks, its place among the file's pre-defined entries so far).
   template <class R, std::size_t N>
-  void PredefinedEntry(const Instance& i, int kind, const char* const (&names)[N],
+  void PredefinedEntry(const Inst& i, int kind, const char* const (&names)[N],
                        std::int32_t* seen, std::unordered_map<std::int64_t, std::int32_t>& numbers) {
     Arity(i, 1);
     auto r = std::make_shared<R>();
@@ -1004,70 +1282,101 @@ class GraphReader {
 
   // Lists nest no deeper than the parser allows, so this recursion is
   // bounded by its depth limit.
-  void CheckRefs(const Instance& from, const std::vector<Value>& values) const {
-    for (const Value& v : values) {
-      if (v.kind == Value::Ref) At(v.integer, from);
-      else if (v.kind == Value::List || v.kind == Value::Typed) CheckRefs(from, v.items);
+  void CheckRefs(const Inst& from, const Items& values) const {
+    CheckRefs(from, values.first(), values.size());
+  }
+  // The same over the encoded bytes of count values from p.
+  void CheckRefs(const Inst& from, const unsigned char* p, std::size_t count) const {
+    for (; count > 0; --count) {
+      switch (static_cast<Value::Kind>(*p++)) {
+        case Value::String:
+        case Value::Enum:
+        case Value::Binary:
+          p += GetVarint(p);
+          break;
+        case Value::Integer:
+          GetVarint(p);
+          break;
+        case Value::Ref:
+          if (const std::int64_t id = Unzigzag(GetVarint(p)); !f_.Find(id)) At(id, from);
+          break;
+        case Value::Real:
+          p += sizeof(double);
+          break;
+        case Value::Unset:
+        case Value::Derived:
+          break;
+        case Value::Typed:
+          p += GetVarint(p);
+          [[fallthrough]];
+        case Value::List: {
+          const std::uint64_t n = GetVarint(p);
+          const std::uint64_t length = GetVarint(p);
+          CheckRefs(from, p, static_cast<std::size_t>(n));
+          p += length;
+          break;
+        }
+      }
     }
   }
 
   // ---- geometry ----
-  void Point(const Instance& from, std::size_t i, double* x, double* y) const {
-    const Instance& p = Ref(from, i, {"CARTESIAN_POINT"}, 2);
+  void Point(const Inst& from, std::size_t i, double* x, double* y) const {
+    const Inst& p = Ref(from, i, {"CARTESIAN_POINT"}, 2);
     const auto& c = List(p, 1);
     if (c.size() < 2 || c.size() > 3) Bad(p, "座標の数が不正です");
     *x = Num(c[0], p);
     *y = Num(c[1], p);
   }
-  double DirAngle(const Instance& from, std::size_t i, double* dx = nullptr,
+  double DirAngle(const Inst& from, std::size_t i, double* dx = nullptr,
                   double* dy = nullptr) const {
-    const Value& v = Param(from, i);
+    const Val& v = Param(from, i);
     if (v.kind == Value::Unset) {
       if (dx) *dx = 1, *dy = 0;
       return 0;
     }
-    const Instance& d = Ref(from, i, {"DIRECTION"}, 2);
+    const Inst& d = Ref(from, i, {"DIRECTION"}, 2);
     const auto& c = List(d, 1);
     if (c.size() < 2 || c.size() > 3) Bad(d, "方向の数が不正です");
     const double a = Num(c[0], d), b = Num(c[1], d);
     if (dx) *dx = a, *dy = b;
     return Angle(a, b);
   }
-  void Axis(const Instance& from, std::size_t i, double* x, double* y, double* angle) const {
-    const Instance& ax = Ref(from, i, {"AXIS2_PLACEMENT_2D"}, 3);
+  void Axis(const Inst& from, std::size_t i, double* x, double* y, double* angle) const {
+    const Inst& ax = Ref(from, i, {"AXIS2_PLACEMENT_2D"}, 3);
     Point(ax, 1, x, y);
     *angle = DirAngle(ax, 2);
   }
-  void Poly(const Instance& pl, std::vector<double>* xs, std::vector<double>* ys) const {
+  void Poly(const Inst& pl, std::vector<double>* xs, std::vector<double>* ys) const {
     xs->clear();
     ys->clear();
     const auto& pts = List(pl, 1);
     for (std::size_t k = 0; k < pts.size(); ++k) {
       if (pts[k].kind != Value::Ref) Bad(pl, "リストに参照以外があります");
       const Node& n = At(pts[k].integer, pl);
-      if (n.name != "CARTESIAN_POINT" || n.inst->params.size() != 2)
+      if (n.name != "CARTESIAN_POINT" || n.inst.params.size() != 2)
         Bad(pl, "頂点が点ではありません");
-      const auto& c = List(*n.inst, 1);
-      if (c.size() < 2 || c.size() > 3) Bad(*n.inst, "座標の数が不正です");
-      xs->push_back(Num(c[0], *n.inst));
-      ys->push_back(Num(c[1], *n.inst));
+      const auto& c = List(n.inst, 1);
+      if (c.size() < 2 || c.size() > 3) Bad(n.inst, "座標の数が不正です");
+      xs->push_back(Num(c[0], n.inst));
+      ys->push_back(Num(c[1], n.inst));
     }
   }
-  double TrimParam(const Instance& tc, std::size_t i) const {
-    for (const Value& v : List(tc, i))
+  double TrimParam(const Inst& tc, std::size_t i) const {
+    for (const Val& v : List(tc, i))
       if (v.kind == Value::Typed && Upper(v.text) == "PARAMETER_VALUE" && v.items.size() == 1)
         return Num(v.items[0], tc);
     Bad(tc, "トリムのパラメータがありません");
   }
-  void TrimPoint(const Instance& tc, std::size_t i, double* x, double* y) const {
-    for (const Value& v : List(tc, i))
+  void TrimPoint(const Inst& tc, std::size_t i, double* x, double* y) const {
+    for (const Val& v : List(tc, i))
       if (v.kind == Value::Ref) {
         const Node& n = At(v.integer, tc);
-        if (n.name == "CARTESIAN_POINT" && n.inst->params.size() == 2) {
-          const auto& c = List(*n.inst, 1);
-          if (c.size() < 2 || c.size() > 3) Bad(*n.inst, "座標の数が不正です");
-          *x = Num(c[0], *n.inst);
-          *y = Num(c[1], *n.inst);
+        if (n.name == "CARTESIAN_POINT" && n.inst.params.size() == 2) {
+          const auto& c = List(n.inst, 1);
+          if (c.size() < 2 || c.size() > 3) Bad(n.inst, "座標の数が不正です");
+          *x = Num(c[0], n.inst);
+          *y = Num(c[1], n.inst);
           return;
         }
       }
@@ -1078,64 +1387,77 @@ class GraphReader {
   sxf202::Feature CurveFeature(const Node& n, const SxfAttrs& a) const;
 
   // ---- attributes ----
-  std::int32_t NumberOf(const std::unordered_map<std::int64_t, std::int32_t>& m, const Node* n,
-                        const Instance& from) const {
+  std::int32_t NumberOf(const std::unordered_map<std::int64_t, std::int32_t>& m,
+                        const std::optional<Node>& n, const Inst& from) const {
     if (!n) return 0;
-    const auto it = m.find(n->inst->id);
+    const auto it = m.find(n->inst.id);
     if (it == m.end()) Fail(Where(from) + J("表にない属性を参照しています: ") + std::string(n->name));
     return it->second;
   }
-  SxfAttrs CurveStyleAttrs(const Instance& cs) const {
+  SxfAttrs CurveStyleAttrs(const Inst& cs) const {
     SxfAttrs a;
     a.lineType = NumberOf(lineType_, RefOrNull(cs, 1), cs);
-    const Value& w = Param(cs, 2);
-    a.width = w.kind == Value::Ref ? NumberOf(width_, &At(w.integer, cs), cs) : 0;
+    const Val& w = Param(cs, 2);
+    a.width = w.kind == Value::Ref ? NumberOf(width_, At(w.integer, cs), cs) : 0;
     a.colour = NumberOf(colour_, RefOrNull(cs, 3), cs);
     return a;
   }
   // The attributes of an occurrence (name, styles, item...): its first
   // curve style.
-  SxfAttrs OccAttrs(const Instance& occ) const {
-    for (const Node* s : RefList(occ, 1)) {
-      if (s->name == "CURVE_STYLE") {
-        Arity(*s->inst, 4);
-        return CurveStyleAttrs(*s->inst);
+  SxfAttrs OccAttrs(const Inst& occ) const {
+    std::optional<SxfAttrs> found;
+    ForRefs(occ, 1, [&](const Node& s) {
+      if (s.name == "CURVE_STYLE") {
+        Arity(s.inst, 4);
+        found = CurveStyleAttrs(s.inst);
+        return true;
       }
-      if (s->name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
-      Arity(*s->inst, 1);
-      for (const Node* cs : RefList(*s->inst, 0))
-        if (cs->name == "CURVE_STYLE") {
-          Arity(*cs->inst, 4);
-          return CurveStyleAttrs(*cs->inst);
-        }
-    }
-    return SxfAttrs{0, 0, 0, 0};
+      if (s.name != "PRESENTATION_STYLE_ASSIGNMENT") return false;
+      // Many occurrences share an assignment: what it gives is kept.
+      const auto kept = assignment_.find(s.inst.id);
+      if (kept != assignment_.end()) {
+        found = kept->second;
+        return found.has_value();
+      }
+      Arity(s.inst, 1);
+      std::optional<SxfAttrs> a;
+      ForRefs(s.inst, 0, [&](const Node& cs) {
+        if (cs.name != "CURVE_STYLE") return false;
+        Arity(cs.inst, 4);
+        a = CurveStyleAttrs(cs.inst);
+        return true;
+      });
+      assignment_.emplace(s.inst.id, a);
+      found = a;
+      return found.has_value();
+    });
+    return found ? *found : SxfAttrs{0, 0, 0, 0};
   }
   std::int32_t LayerOf(std::int64_t id) const {
     const auto it = layerOf_.find(id);
     return it == layerOf_.end() ? 0 : it->second;
   }
-  std::int32_t ColourOfRef(const Instance& from, std::size_t i) const {
+  std::int32_t ColourOfRef(const Inst& from, std::size_t i) const {
     return NumberOf(colour_, RefOrNull(from, i), from);
   }
 
   // ---- features ----
   sxf202::Feature FeatureOf(const Node& n) const;
-  void Text(const Instance& occ, SxfTextBlock* t, std::int32_t* colour) const;
+  void Text(const Inst& occ, SxfTextBlock* t, std::int32_t* colour) const;
   sxf202::Feature Dimension(const Node& n) const;
   sxf202::Feature Leader(const Node& n) const;
   sxf202::Feature Fill(const Node& n) const;
   sxf202::Feature Locate(const Node& n) const;
-  std::int32_t CurveNumber(const Node& n, const Instance& from) const {
-    const auto it = curveNo_.find(n.inst->id);
+  std::int32_t CurveNumber(const Node& n, const Inst& from) const {
+    const auto it = curveNo_.find(n.inst.id);
     if (it == curveNo_.end()) Fail(Where(from) + J("境界が複合曲線ではありません"));
     return it->second;
   }
 
-  const p21::File& f_;
+  const Store& f_;
   Content& out_;
-  std::unordered_set<std::string> names_;  // every entity name once
-  std::unordered_map<std::int64_t, Node> byId_;
+  // The curve style of each presentation style assignment met (none: it has none).
+  mutable std::unordered_map<std::int64_t, std::optional<SxfAttrs>> assignment_;
   std::unordered_map<std::int64_t, std::int32_t> colour_, lineType_, width_, font_, layerOf_,
       curveNo_;
 };
@@ -1154,7 +1476,7 @@ sxf202::Feature Named(int kind, std::shared_ptr<void> rec) {
 }
 
 sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) const {
-  const Instance& g = *n.inst;
+  const Inst& g = n.inst;
   if (n.name == "POLYLINE") {
     Arity(g, 2);
     SxfPolylineRec r;
@@ -1186,19 +1508,19 @@ sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) cons
     Arity(g, 9);
     SxfSplineRec r;
     r.a = a;
-    const Value& pts = Param(g, 2);
+    const Val& pts = Param(g, 2);
     if (pts.kind != Value::List) Bad(g, "リストではありません");
     r.xs.clear();
     r.ys.clear();
-    for (const Value& v : pts.items) {
+    for (const Val& v : pts.items) {
       if (v.kind != Value::Ref) Bad(g, "リストに参照以外があります");
       const Node& p = At(v.integer, g);
-      if (p.name != "CARTESIAN_POINT" || p.inst->params.size() != 2)
+      if (p.name != "CARTESIAN_POINT" || p.inst.params.size() != 2)
         Bad(g, "制御点が点ではありません");
-      const auto& c = List(*p.inst, 1);
-      if (c.size() < 2 || c.size() > 3) Bad(*p.inst, "座標の数が不正です");
-      r.xs.push_back(Num(c[0], *p.inst));
-      r.ys.push_back(Num(c[1], *p.inst));
+      const auto& c = List(p.inst, 1);
+      if (c.size() < 2 || c.size() > 3) Bad(p.inst, "座標の数が不正です");
+      r.xs.push_back(Num(c[0], p.inst));
+      r.ys.push_back(Num(c[1], p.inst));
     }
     if (r.xs.size() < 2) Bad(g, "制御点が2つ未満です");
     r.count = static_cast<std::int32_t>(r.xs.size());
@@ -1209,11 +1531,11 @@ sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) cons
   }
   if (n.name == "TRIMMED_CURVE") {
     Arity(g, 6);
-    const Node* basis = RefOrNull(g, 1);
+    const std::optional<Node> basis = RefOrNull(g, 1);
     if (!basis) Bad(g, "基底曲線がありません");
     const int direction = Enum(g, 4) == "F" ? 1 : 0;
     if (basis->name == "LINE") {
-      Arity(*basis->inst, 3);
+      Arity(basis->inst, 3);
       SxfLineRec r;
       r.a = a;
       TrimPoint(g, 2, &r.x1, &r.y1);
@@ -1221,24 +1543,24 @@ sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) cons
       return Named(SXF_LINE, Make(r));
     }
     if (basis->name == "CIRCLE") {
-      Arity(*basis->inst, 3);
+      Arity(basis->inst, 3);
       SxfArcRec r;
       r.a = a;
       double ang = 0;
-      Axis(*basis->inst, 1, &r.cx, &r.cy, &ang);
-      r.radius = Num(*basis->inst, 2);
+      Axis(basis->inst, 1, &r.cx, &r.cy, &ang);
+      r.radius = Num(basis->inst, 2);
       r.direction = direction;
       r.start = TrimParam(g, 2);
       r.end = TrimParam(g, 3);
       return Named(SXF_ARC, Make(r));
     }
     if (basis->name == "ELLIPSE") {
-      Arity(*basis->inst, 4);
+      Arity(basis->inst, 4);
       SxfEllipseArcRec r;
       r.a = a;
-      Axis(*basis->inst, 1, &r.cx, &r.cy, &r.rotation);
-      r.rx = Num(*basis->inst, 2);
-      r.ry = Num(*basis->inst, 3);
+      Axis(basis->inst, 1, &r.cx, &r.cy, &r.rotation);
+      r.rx = Num(basis->inst, 2);
+      r.ry = Num(basis->inst, 3);
       r.direction = direction;
       r.start = TrimParam(g, 2);
       r.end = TrimParam(g, 3);
@@ -1251,9 +1573,9 @@ sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) cons
   return f;
 }
 
-void GraphReader::Text(const Instance& occ, SxfTextBlock* t, std::int32_t* colour) const {
+void GraphReader::Text(const Inst& occ, SxfTextBlock* t, std::int32_t* colour) const {
   Arity(occ, 3);
-  const Instance& lit = Ref(occ, 2, {"TEXT_LITERAL"}, 6);
+  const Inst& lit = Ref(occ, 2, {"TEXT_LITERAL"}, 6);
   const std::string text = Str(lit, 1);
   Copy(t->text, text);
   double angle = 0;
@@ -1268,14 +1590,14 @@ void GraphReader::Text(const Instance& occ, SxfTextBlock* t, std::int32_t* colou
   t->font = NumberOf(font_, RefOrNull(lit, 5), lit);
   t->height = t->width = t->spacing = t->slant = 0;
   *colour = 0;
-  for (const Node* s : RefList(occ, 1)) {
-    if (s->name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
-    Arity(*s->inst, 1);
-    for (const Node* ts : RefList(*s->inst, 0)) {
-      const Instance& st = *ts->inst;
-      if (ts->name == "TEXT_STYLE_WITH_BOX_CHARACTERISTICS") {
+  for (const Node& s : RefList(occ, 1)) {
+    if (s.name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
+    Arity(s.inst, 1);
+    for (const Node& ts : RefList(s.inst, 0)) {
+      const Inst& st = ts.inst;
+      if (ts.name == "TEXT_STYLE_WITH_BOX_CHARACTERISTICS") {
         Arity(st, 3);
-        for (const Value& v : List(st, 2)) {
+        for (const Val& v : List(st, 2)) {
           if (v.kind != Value::Typed || v.items.size() != 1) Bad(st, "文字枠の値が不正です");
           const std::string k = Upper(v.text);
           const double d = Num(v.items[0], st);
@@ -1283,41 +1605,41 @@ void GraphReader::Text(const Instance& occ, SxfTextBlock* t, std::int32_t* colou
           else if (k == "BOX_WIDTH") t->width = d;
           else if (k == "BOX_SLANT_ANGLE") t->slant = d;
         }
-      } else if (ts->name == "TEXT_STYLE_WITH_SPACING") {
+      } else if (ts.name == "TEXT_STYLE_WITH_SPACING") {
         Arity(st, 3);
         t->spacing = Num(st, 2);
       } else {
         continue;
       }
-      const Instance& app = Ref(st, 1, {"TEXT_STYLE_FOR_DEFINED_FONT"}, 1);
+      const Inst& app = Ref(st, 1, {"TEXT_STYLE_FOR_DEFINED_FONT"}, 1);
       *colour = ColourOfRef(app, 0);
     }
   }
 }
 
 sxf202::Feature GraphReader::Dimension(const Node& n) const {
-  const Instance& d = *n.inst;
+  const Inst& d = n.inst;
   Arity(d, 2);
   const auto contents = RefList(d, 1);
-  const Node* dc = nullptr;
-  for (const Node* c : contents)
-    if (c->name == "DIMENSION_CURVE") dc = c;
+  std::optional<Node> dc;
+  for (const Node& c : contents)
+    if (c.name == "DIMENSION_CURVE") dc = c;
   if (!dc) Bad(d, "寸法線がありません");
-  Arity(*dc->inst, 3);
-  const SxfAttrs a = OccAttrs(*dc->inst);
+  Arity(dc->inst, 3);
+  const SxfAttrs a = OccAttrs(dc->inst);
   const Node& curve =
-      At(Param(*dc->inst, 2).kind == Value::Ref ? Param(*dc->inst, 2).integer : 0, *dc->inst);
+      At(Param(dc->inst, 2).kind == Value::Ref ? Param(dc->inst, 2).integer : 0, dc->inst);
   SxfExtLine ext[2];
   SxfArrow arrows[2];
   SxfTextBlock text;
   std::int32_t textShown = 0, textColour = 0;
-  for (const Node* c : contents) {
-    const Instance& ci = *c->inst;
-    if (c->name == "PROJECTION_CURVE") {
+  for (const Node& c : contents) {
+    const Inst& ci = c.inst;
+    if (c.name == "PROJECTION_CURVE") {
       Arity(ci, 3);
       const std::string nm = Str(ci, 0);
       const int k = nm == "2" ? 1 : 0;
-      const Instance& pl = Ref(ci, 2, {"POLYLINE"}, 2);
+      const Inst& pl = Ref(ci, 2, {"POLYLINE"}, 2);
       std::vector<double> xs, ys;
       Poly(pl, &xs, &ys);
       if (xs.size() != 3) Bad(pl, "補助線の頂点数が不正です");
@@ -1328,10 +1650,10 @@ sxf202::Feature GraphReader::Dimension(const Node& n) const {
       ext[k].y1 = ys[1];
       ext[k].x2 = xs[2];
       ext[k].y2 = ys[2];
-    } else if (c->name == "DIMENSION_CURVE_TERMINATOR") {
+    } else if (c.name == "DIMENSION_CURVE_TERMINATOR") {
       Arity(ci, 5);
       const int k = n.name == "RADIUS_DIMENSION" ? 0 : Enum(ci, 4) == "TARGET" ? 1 : 0;
-      const Instance& box = Ref(ci, 2, {"PLANAR_BOX"}, 4);
+      const Inst& box = Ref(ci, 2, {"PLANAR_BOX"}, 4);
       SxfArrow& ar = arrows[k];
       ar.shown = 1;
       ar.size = Num(box, 1);
@@ -1342,17 +1664,17 @@ sxf202::Feature GraphReader::Dimension(const Node& n) const {
       const auto r = std::from_chars(cs.data(), cs.data() + cs.size(), code);
       if (r.ec != std::errc() || r.ptr != cs.data() + cs.size()) Bad(ci, "矢印コードが不正です");
       ar.code = code;
-    } else if (c->name == "ANNOTATION_TEXT_OCCURRENCE") {
+    } else if (c.name == "ANNOTATION_TEXT_OCCURRENCE") {
       Text(ci, &text, &textColour);
       textShown = Str(ci, 0) == "1" ? 1 : 0;
     }
   }
   auto line = [&](double* x1, double* y1, double* x2, double* y2) {
-    if (curve.name != "POLYLINE") Bad(*dc->inst, "寸法線が折れ線ではありません");
+    if (curve.name != "POLYLINE") Bad(dc->inst, "寸法線が折れ線ではありません");
     std::vector<double> xs, ys;
-    Arity(*curve.inst, 2);
-    Poly(*curve.inst, &xs, &ys);
-    if (xs.size() != 2) Bad(*curve.inst, "寸法線の頂点数が不正です");
+    Arity(curve.inst, 2);
+    Poly(curve.inst, &xs, &ys);
+    if (xs.size() != 2) Bad(curve.inst, "寸法線の頂点数が不正です");
     *x1 = xs[0], *y1 = ys[0], *x2 = xs[1], *y2 = ys[1];
   };
   if (n.name == "LINEAR_DIMENSION") {
@@ -1385,7 +1707,7 @@ sxf202::Feature GraphReader::Dimension(const Node& n) const {
   SxfAngularDimRec r;
   r.a = a;
   const sxf202::Feature arc = CurveFeature(curve, a);
-  if (arc.kind != SXF_ARC) Bad(*dc->inst, "角度寸法の寸法線が円弧ではありません");
+  if (arc.kind != SXF_ARC) Bad(dc->inst, "角度寸法の寸法線が円弧ではありません");
   const auto& ar = *static_cast<const SxfArcRec*>(arc.rec.get());
   r.cx = ar.cx, r.cy = ar.cy, r.radius = ar.radius, r.start = ar.start, r.end = ar.end;
   r.ext[0] = ext[0], r.ext[1] = ext[1], r.arrow[0] = arrows[0], r.arrow[1] = arrows[1];
@@ -1395,7 +1717,7 @@ sxf202::Feature GraphReader::Dimension(const Node& n) const {
 }
 
 sxf202::Feature GraphReader::Leader(const Node& n) const {
-  const Instance& d = *n.inst;
+  const Inst& d = n.inst;
   Arity(d, 2);
   const bool balloon = Str(d, 0) == "balloon";
   SxfAttrs a;
@@ -1404,27 +1726,27 @@ sxf202::Feature GraphReader::Leader(const Node& n) const {
   double size = 0, cx = 0, cy = 0, radius = 0;
   SxfTextBlock text;
   bool haveCurve = false;
-  for (const Node* c : RefList(d, 1)) {
-    const Instance& ci = *c->inst;
-    if (c->name == "LEADER_CURVE") {
+  for (const Node& c : RefList(d, 1)) {
+    const Inst& ci = c.inst;
+    if (c.name == "LEADER_CURVE") {
       Arity(ci, 3);
       a = OccAttrs(ci);
       Poly(Ref(ci, 2, {"POLYLINE"}, 2), &xs, &ys);
       haveCurve = true;
-    } else if (c->name == "LEADER_TERMINATOR") {
+    } else if (c.name == "LEADER_TERMINATOR") {
       Arity(ci, 4);
-      const Instance& box = Ref(ci, 2, {"PLANAR_BOX"}, 4);
+      const Inst& box = Ref(ci, 2, {"PLANAR_BOX"}, 4);
       size = Num(box, 1);
       const std::string cs = Str(ci, 0);
       const auto r = std::from_chars(cs.data(), cs.data() + cs.size(), code);
       if (r.ec != std::errc() || r.ptr != cs.data() + cs.size()) Bad(ci, "矢印コードが不正です");
-    } else if (c->name == "ANNOTATION_CURVE_OCCURRENCE") {
+    } else if (c.name == "ANNOTATION_CURVE_OCCURRENCE") {
       Arity(ci, 3);
-      const Instance& circle = Ref(ci, 2, {"CIRCLE"}, 3);
+      const Inst& circle = Ref(ci, 2, {"CIRCLE"}, 3);
       double ang = 0;
       Axis(circle, 1, &cx, &cy, &ang);
       radius = Num(circle, 2);
-    } else if (c->name == "ANNOTATION_TEXT_OCCURRENCE") {
+    } else if (c.name == "ANNOTATION_TEXT_OCCURRENCE") {
       Text(ci, &text, &textColour);
       textShown = Str(ci, 0) == "1" ? 1 : 0;
     }
@@ -1448,34 +1770,34 @@ sxf202::Feature GraphReader::Leader(const Node& n) const {
 }
 
 sxf202::Feature GraphReader::Fill(const Node& n) const {
-  const Instance& occ = *n.inst;
+  const Inst& occ = n.inst;
   Arity(occ, 4);
-  const Instance& area = Ref(occ, 2, {"ANNOTATION_FILL_AREA"}, 2);
+  const Inst& area = Ref(occ, 2, {"ANNOTATION_FILL_AREA"}, 2);
   const auto bounds = RefList(area, 1);
   if (bounds.empty()) Bad(area, "境界がありません");
-  std::int32_t boundary = CurveNumber(*bounds[0], area);
+  std::int32_t boundary = CurveNumber(bounds[0], area);
   std::vector<std::int32_t> holes;
-  for (std::size_t k = 1; k < bounds.size(); ++k) holes.push_back(CurveNumber(*bounds[k], area));
+  for (std::size_t k = 1; k < bounds.size(); ++k) holes.push_back(CurveNumber(bounds[k], area));
   const std::int32_t layer = LayerOf(occ.id);
   std::int32_t colour = 0;
-  std::vector<const Instance*> hatch;
-  const Instance* tiles = nullptr;
-  for (const Node* s : RefList(occ, 1)) {
-    if (s->name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
-    Arity(*s->inst, 1);
-    for (const Node* fs : RefList(*s->inst, 0)) {
-      if (fs->name != "FILL_AREA_STYLE") continue;
-      Arity(*fs->inst, 2);
-      for (const Node* e : RefList(*fs->inst, 1)) {
-        if (e->name == "FILL_AREA_STYLE_COLOUR") {
-          Arity(*e->inst, 2);
-          colour = ColourOfRef(*e->inst, 1);
-        } else if (e->name == "FILL_AREA_STYLE_HATCHING") {
-          Arity(*e->inst, 6);
-          hatch.push_back(e->inst);
-        } else if (e->name == "FILL_AREA_STYLE_TILES") {
-          Arity(*e->inst, 4);
-          tiles = e->inst;
+  std::vector<Inst> hatch;
+  std::optional<Inst> tiles;
+  for (const Node& s : RefList(occ, 1)) {
+    if (s.name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
+    Arity(s.inst, 1);
+    for (const Node& fs : RefList(s.inst, 0)) {
+      if (fs.name != "FILL_AREA_STYLE") continue;
+      Arity(fs.inst, 2);
+      for (const Node& e : RefList(fs.inst, 1)) {
+        if (e.name == "FILL_AREA_STYLE_COLOUR") {
+          Arity(e.inst, 2);
+          colour = ColourOfRef(e.inst, 1);
+        } else if (e.name == "FILL_AREA_STYLE_HATCHING") {
+          Arity(e.inst, 6);
+          hatch.push_back(e.inst);
+        } else if (e.name == "FILL_AREA_STYLE_TILES") {
+          Arity(e.inst, 4);
+          tiles = e.inst;
         }
       }
     }
@@ -1486,11 +1808,11 @@ sxf202::Feature GraphReader::Fill(const Node& n) const {
     r.layer = layer;
     r.lines = static_cast<std::int32_t>(hatch.size());
     for (std::size_t k = 0; k < hatch.size(); ++k) {
-      const Instance& h = *hatch[k];
+      const Inst& h = hatch[k];
       const SxfAttrs a = CurveStyleAttrs(Ref(h, 1, {"CURVE_STYLE"}, 4));
       r.colour[k] = a.colour, r.lineType[k] = a.lineType, r.width[k] = a.width;
-      const Instance& rep = Ref(h, 2, {"ONE_DIRECTION_REPEAT_FACTOR"}, 2);
-      const Instance& vec = Ref(rep, 1, {"VECTOR"}, 3);
+      const Inst& rep = Ref(h, 2, {"ONE_DIRECTION_REPEAT_FACTOR"}, 2);
+      const Inst& vec = Ref(rep, 1, {"VECTOR"}, 3);
       r.spacing[k] = Num(vec, 2);
       Point(h, 3, &r.startX[k], &r.startY[k]);
       r.angle[k] = Num(h, 5);
@@ -1505,17 +1827,17 @@ sxf202::Feature GraphReader::Fill(const Node& n) const {
     r.layer = layer;
     r.colour = colour;
     Copy(r.name, Str(*tiles, 0));
-    const Instance& rep = Ref(*tiles, 1, {"TWO_DIRECTION_REPEAT_FACTOR"}, 3);
-    const Instance& v1 = Ref(rep, 1, {"VECTOR"}, 3);
-    const Instance& v2 = Ref(rep, 2, {"VECTOR"}, 3);
+    const Inst& rep = Ref(*tiles, 1, {"TWO_DIRECTION_REPEAT_FACTOR"}, 3);
+    const Inst& v1 = Ref(rep, 1, {"VECTOR"}, 3);
+    const Inst& v2 = Ref(rep, 2, {"VECTOR"}, 3);
     r.angle1 = DirAngle(v1, 1);
     r.vector1 = Num(v1, 2);
     r.angle2 = DirAngle(v2, 1);
     r.vector2 = Num(v2, 2);
     const auto targets = RefList(*tiles, 2);
-    if (targets.size() != 1 || targets[0]->name != "SYMBOL_TARGET")
+    if (targets.size() != 1 || targets[0].name != "SYMBOL_TARGET")
       Bad(*tiles, "タイルの配置が不正です");
-    const Instance& t = *targets[0]->inst;
+    const Inst& t = targets[0].inst;
     Arity(t, 4);
     Axis(t, 1, &r.x, &r.y, &r.angle);
     r.scaleX = Num(t, 2);
@@ -1535,19 +1857,19 @@ sxf202::Feature GraphReader::Fill(const Node& n) const {
 }
 
 sxf202::Feature GraphReader::Locate(const Node& n) const {
-  const Instance& m = *n.inst;
+  const Inst& m = n.inst;
   Arity(m, 3);
   SxfSfigLocateRec r;
   std::string name = Str(m, 0);
-  if (const Node* map = RefOrNull(m, 1)) {
+  if (const std::optional<Node> map = RefOrNull(m, 1)) {
     if (map->name != "REPRESENTATION_MAP") Bad(m, "配置元が表現写像ではありません");
-    Arity(*map->inst, 2);
-    const Instance& rep = Ref(*map->inst, 1, {"DRAUGHTING_SUBFIGURE_REPRESENTATION"}, 3);
+    Arity(map->inst, 2);
+    const Inst& rep = Ref(map->inst, 1, {"DRAUGHTING_SUBFIGURE_REPRESENTATION"}, 3);
     name = Str(rep, 0);
   }
   Copy(r.name, name);
   r.layer = LayerOf(m.id);
-  const Instance& op = Ref(m, 2, {"CARTESIAN_TRANSFORMATION_OPERATOR_2D"}, 6);
+  const Inst& op = Ref(m, 2, {"CARTESIAN_TRANSFORMATION_OPERATOR_2D"}, 6);
   Point(op, 4, &r.x, &r.y);
   double c = 1, s = 0, ex = 0, ey = 1;
   r.angle = DirAngle(op, 2, &c, &s);
@@ -1562,12 +1884,12 @@ sxf202::Feature GraphReader::Locate(const Node& n) const {
 }
 
 sxf202::Feature GraphReader::FeatureOf(const Node& n) const {
-  const Instance& i = *n.inst;
+  const Inst& i = n.inst;
   if (n.name == "ANNOTATION_CURVE_OCCURRENCE") {
     Arity(i, 3);
     SxfAttrs a = OccAttrs(i);
     a.layer = LayerOf(i.id);
-    const Node* item = RefOrNull(i, 2);
+    const std::optional<Node> item = RefOrNull(i, 2);
     if (!item) Bad(i, "図形がありません");
     return CurveFeature(*item, a);
   }
@@ -1578,18 +1900,18 @@ sxf202::Feature GraphReader::FeatureOf(const Node& n) const {
     Axis(i, 2, &r.x, &r.y, &r.angle);
     r.colour = 0;
     r.code = 0;
-    for (const Node* s : RefList(i, 1)) {
-      if (s->name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
-      Arity(*s->inst, 1);
-      for (const Node* ps : RefList(*s->inst, 0)) {
-        if (ps->name != "POINT_STYLE") continue;
-        Arity(*ps->inst, 4);
-        const std::string mk = Enum(*ps->inst, 1);
+    for (const Node& s : RefList(i, 1)) {
+      if (s.name != "PRESENTATION_STYLE_ASSIGNMENT") continue;
+      Arity(s.inst, 1);
+      for (const Node& ps : RefList(s.inst, 0)) {
+        if (ps.name != "POINT_STYLE") continue;
+        Arity(ps.inst, 4);
+        const std::string mk = Enum(ps.inst, 1);
         for (int k = 0; k < 7; ++k)
           if (mk == kMarkers[k]) r.code = k + 1;
-        if (!r.code) Bad(*ps->inst, "マーカーの種類が不正です");
-        r.scale = Num(*ps->inst, 2);
-        r.colour = ColourOfRef(*ps->inst, 3);
+        if (!r.code) Bad(ps.inst, "マーカーの種類が不正です");
+        r.scale = Num(ps.inst, 2);
+        r.colour = ColourOfRef(ps.inst, 3);
       }
     }
     if (!r.code) Bad(i, "点の様式がありません");
@@ -1627,36 +1949,38 @@ sxf202::Feature GraphReader::FeatureOf(const Node& n) const {
 }
 
 void GraphReader::Run() {
-  byId_.reserve(f_.data.size());
-  for (const Instance& inst : f_.data) {
-    Node n;
-    n.inst = &inst;
-    n.name = *names_.insert(Upper(inst.name)).first;
-    if (!byId_.emplace(inst.id, std::move(n)).second)
-      Fail(Where(inst) + J("インスタンス番号が重複しています"));
-  }
-  auto node = [&](const Instance& i) -> const Node& { return byId_.find(i.id)->second; };
+  const std::size_t count = f_.size();
+  const std::size_t duplicate = f_.FirstDuplicate();
+  if (duplicate < count)
+    Fail(Where(NodeAt(f_, f_.Record(duplicate)).inst) + J("インスタンス番号が重複しています"));
+  auto node = [&](std::size_t k) { return NodeAt(f_, f_.Record(k)); };
   // Every reference must name an instance of the file.
-  for (const Instance& i : f_.data) CheckRefs(i, i.params);
+  for (std::size_t at = 0; at < count; ++at) {
+    const Node nd = node(at);
+    CheckRefs(nd.inst, nd.inst.params);
+  }
   bool sheet = false;
-  for (const Instance& i : f_.data) sheet = sheet || node(i).name == "DRAWING_SHEET_REVISION";
+  for (std::size_t at = 0; at < count && !sheet; ++at)
+    sheet = f_.NameAt(at) == "DRAWING_SHEET_REVISION";
   if (!sheet) Fail(J("図面シート (DRAWING_SHEET_REVISION) がありません"));
 
   // Tables, in file order.
-  std::vector<const Instance*> layers;
+  std::vector<std::int64_t> layers;  // their ids
   std::int32_t userColours = 0, userFonts = 0, widths = 0, fonts = 0, predefinedColours = 0,
                predefinedFonts = 0;
-  for (const Instance& i : f_.data) {
-    const std::string_view nm = node(i).name;
+  for (std::size_t at = 0; at < count; ++at) {
+    const Node nd = node(at);
+    const Inst& i = nd.inst;
+    const std::string_view nm = nd.name;
     if (nm == "PRESENTATION_LAYER_ASSIGNMENT") {
       Arity(i, 3);
-      layers.push_back(&i);
+      layers.push_back(i.id);
       auto r = std::make_shared<SxfLayerRec>();
       Copy(r->name, Str(i, 0));
       r->shown = 1;
       out_.tables[SXF_TABLE_LAYER].push_back(r);
       const std::int32_t no = static_cast<std::int32_t>(layers.size());
-      for (const Value& v : List(i, 2)) {
+      for (const Val& v : List(i, 2)) {
         if (v.kind != Value::Ref) Bad(i, "リストに参照以外があります");
         At(v.integer, i);
         layerOf_.emplace(v.integer, no);
@@ -1685,11 +2009,11 @@ void GraphReader::Run() {
       const auto patterns = RefList(i, 1);
       if (patterns.size() > 4) Bad(i, "ピッチが多すぎます");
       int n = 0;
-      for (const Node* p : patterns) {
-        if (p->name != "CURVE_STYLE_FONT_PATTERN") Bad(i, "線種の繰り返しが不正です");
-        Arity(*p->inst, 2);
-        r->pitch[n++] = Num(*p->inst, 0);
-        r->pitch[n++] = Num(*p->inst, 1);
+      for (const Node& p : patterns) {
+        if (p.name != "CURVE_STYLE_FONT_PATTERN") Bad(i, "線種の繰り返しが不正です");
+        Arity(p.inst, 2);
+        r->pitch[n++] = Num(p.inst, 0);
+        r->pitch[n++] = Num(p.inst, 1);
       }
       if (n > 0 && r->pitch[n - 1] == 0) --n;  // an odd count ends in a zero gap
       r->segments = n;
@@ -1715,53 +2039,62 @@ void GraphReader::Run() {
   }
   // What is not shown.
   std::unordered_set<std::int64_t> hidden;
-  for (const Instance& i : f_.data)
-    if (node(i).name == "INVISIBILITY") {
+  for (std::size_t at = 0; at < count; ++at)
+    if (f_.NameAt(at) == "INVISIBILITY") {
+      const Node nd = node(at);
+      const Inst& i = nd.inst;
       Arity(i, 1);
-      for (const Value& v : List(i, 0)) {
+      for (const Val& v : List(i, 0)) {
         if (v.kind != Value::Ref) Bad(i, "リストに参照以外があります");
         At(v.integer, i);
         hidden.insert(v.integer);
       }
     }
   for (std::size_t k = 0; k < layers.size(); ++k)
-    if (hidden.count(layers[k]->id))
+    if (hidden.count(layers[k]))
       static_cast<SxfLayerRec*>(out_.tables[SXF_TABLE_LAYER][k].get())->shown = 0;
 
   // Composite curves: their occurrences give the attributes.
-  std::unordered_map<std::int64_t, const Instance*> curveOcc;
-  for (const Instance& i : f_.data)
-    if (node(i).name == "ANNOTATION_CURVE_OCCURRENCE" && i.params.size() == 3 &&
-        i.params[2].kind == Value::Ref && curveNo_.count(i.params[2].integer))
-      curveOcc.emplace(i.params[2].integer, &i);
-  for (const Instance& i : f_.data) {
-    if (node(i).name != "COMPOSITE_CURVE") continue;
+  std::unordered_map<std::int64_t, Inst> curveOcc;
+  for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
+    if (f_.NameAt(at) != "ANNOTATION_CURVE_OCCURRENCE") continue;
+    const Inst i = node(at).inst;
+    if (i.params.size() == 3 && i.params[2].kind == Value::Ref &&
+        curveNo_.count(i.params[2].integer))
+      curveOcc.emplace(i.params[2].integer, i);
+  }
+  for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
+    if (f_.NameAt(at) != "COMPOSITE_CURVE") continue;
+    const Node nd = node(at);
+    const Inst& i = nd.inst;
     Assembly as;
     as.kind = SXF_ASM_CURVE;
     auto rec = std::make_shared<SxfCurveRec>();
     const auto occ = curveOcc.find(i.id);
     if (occ != curveOcc.end()) {
-      const SxfAttrs a = OccAttrs(*occ->second);
+      const SxfAttrs a = OccAttrs(occ->second);
       rec->colour = a.colour, rec->lineType = a.lineType, rec->width = a.width;
-      rec->visible = hidden.count(occ->second->id) ? 0 : 1;
+      rec->visible = hidden.count(occ->second.id) ? 0 : 1;
     }
     as.rec = rec;
     const SxfAttrs elementAttrs{0, rec->colour, rec->lineType, rec->width};
-    for (const Node* seg : RefList(i, 1)) {
-      if (seg->name != "COMPOSITE_CURVE_SEGMENT") Bad(i, "複合曲線の要素が不正です");
-      Arity(*seg->inst, 3);
-      const Node* g = RefOrNull(*seg->inst, 2);
-      if (!g) Bad(*seg->inst, "要素の曲線がありません");
+    for (const Node& seg : RefList(i, 1)) {
+      if (seg.name != "COMPOSITE_CURVE_SEGMENT") Bad(i, "複合曲線の要素が不正です");
+      Arity(seg.inst, 3);
+      const std::optional<Node> g = RefOrNull(seg.inst, 2);
+      if (!g) Bad(seg.inst, "要素の曲線がありません");
       as.features.push_back(CurveFeature(*g, elementAttrs));
     }
     out_.assemblies[SXF_ASM_CURVE].push_back(std::move(as));
   }
 
   // Sub-figures and sheets.
-  for (const Instance& i : f_.data) {
-    const std::string_view nm = node(i).name;
+  for (std::size_t at = 0; at < count; ++at) {
+    const std::string_view nm = f_.NameAt(at);
     const bool sheet = nm == "DRAWING_SHEET_REVISION";
     if (!sheet && nm != "DRAUGHTING_SUBFIGURE_REPRESENTATION") continue;
+    const Node nd = node(at);
+    const Inst& i = nd.inst;
     Arity(i, sheet ? 4 : 3);
     Assembly as;
     as.kind = sheet ? SXF_ASM_SHEET : SXF_ASM_SUBFIG;
@@ -1777,9 +2110,12 @@ void GraphReader::Run() {
       Copy(sf->name, Str(i, 0));
       as.rec = sf;
     }
-    for (const Node* item : RefList(i, 1)) {
-      const Instance& ii = *item->inst;
-      if (item->name == "DESCRIPTIVE_REPRESENTATION_ITEM") {
+    // A sheet lists every feature: room for them at once, and no list of
+    // their nodes beside them.
+    as.features.reserve(List(i, 1).size());
+    ForRefs(i, 1, [&](const Node& item) {
+      const Inst& ii = item.inst;
+      if (item.name == "DESCRIPTIVE_REPRESENTATION_ITEM") {
         Arity(ii, 2);
         const std::string key = Str(ii, 0), val = Str(ii, 1);
         std::int32_t v = 0;
@@ -1788,16 +2124,17 @@ void GraphReader::Run() {
         if (sheet && key == "size") sh->size = v;
         else if (sheet && key == "orientation") sh->orientation = v;
         else if (!sheet && key == "kind") sf->kind = v;
-        continue;
+        return false;
       }
-      if (sheet && item->name == "PLANAR_BOX") {
+      if (sheet && item.name == "PLANAR_BOX") {
         Arity(ii, 4);
         sh->width = Int(ii, 1);
         sh->height = Int(ii, 2);
-        continue;
+        return false;
       }
-      as.features.push_back(FeatureOf(*item));
-    }
+      as.features.push_back(FeatureOf(item));
+      return false;
+    });
     out_.assemblies[as.kind].push_back(std::move(as));
   }
 }
@@ -1876,9 +2213,99 @@ std::string QuoteText(std::string_view cp932) {
   return out;
 }
 
-bool ReadGraph(const p21::File& file, Content* out, std::string* error) {
+Store::Store() : encoder_(std::make_unique<Encoder>()) {}
+Store::~Store() = default;
+
+void Store::Reserve(std::size_t n) { at_.reserve(n); }
+
+// Room for n bytes of a record, which never straddles two chunks.
+unsigned char* Store::Room(std::size_t n) {
+  if (n > left_) {
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const std::size_t size = std::max(kChunk, n);
+    chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+    free_ = chunks_.back().get();
+    left_ = size;
+  }
+  unsigned char* r = free_;
+  free_ += n;
+  left_ -= n;
+  return r;
+}
+
+std::uint32_t Store::NameCode(std::string_view raw) {
+  // A few names make most of a file: they are found by a cheap hash of
+  // their length and ends first.
+  const std::size_t n = raw.size();
+  const std::size_t slot =
+      n == 0 ? 0
+             : (n * 31 + static_cast<unsigned char>(raw[0]) * 7 +
+                static_cast<unsigned char>(raw[n - 1]) * 3 + static_cast<unsigned char>(raw[n / 2])) %
+                   kRecent;
+  if (recent_[slot].code != 0 && recent_[slot].name == raw) return recent_[slot].code - 1;
+  std::uint32_t code;
+  const auto it = codes_.find(raw);
+  if (it != codes_.end()) {
+    code = it->second;
+  } else {
+    code = static_cast<std::uint32_t>(upper_.size());
+    upper_.push_back(Upper(raw));
+    raw_.emplace_back(raw);
+    codes_.emplace(raw_.back(), code);
+  }
+  recent_[slot] = {std::string_view(raw_[code]), code + 1};
+  return code;
+}
+
+void Store::Add(const p21::Instance& inst) {
+  const auto place = static_cast<std::uint32_t>(at_.size());
+  // Ids are found through a table while they stay below a few times the
+  // count of instances (as files number them), through a hash beyond.
+  bool seen = false;
+  const std::int64_t id = inst.id;
+  if (id >= 0 && static_cast<std::uint64_t>(id) < 2 * static_cast<std::uint64_t>(place) + 4096) {
+    const auto k = static_cast<std::size_t>(id);
+    if (k >= dense_.size()) {
+      if (k >= dense_.capacity()) dense_.reserve(std::max(k + 1, dense_.capacity() * 2));
+      while (dense_.size() <= k) dense_.push_back(0);
+    }
+    seen = dense_[k] != 0 || (!sparse_.empty() && sparse_.count(id));
+    if (!seen) dense_[k] = place + 1;
+  } else {
+    seen = (id >= 0 && static_cast<std::uint64_t>(id) < dense_.size() &&
+            dense_[static_cast<std::size_t>(id)] != 0) ||
+           !sparse_.emplace(id, place).second;
+  }
+  if (seen && !hasDuplicate_) {
+    hasDuplicate_ = true;
+    duplicate_ = place;
+  }
+
+  Encoder& e = *encoder_;
+  e.Instance(static_cast<std::uint64_t>(id), NameCode(inst.name), inst.params);
+  unsigned char* r = Room(e.size());
+  std::memcpy(r, e.data(), e.size());
+  at_.push_back(r);
+}
+
+std::string_view Store::NameAt(std::size_t k) const {
+  const unsigned char* p = at_[k];
+  GetVarint(p);
+  return upper_[static_cast<std::uint32_t>(GetVarint(p))];
+}
+
+const unsigned char* Store::Find(std::int64_t id) const {
+  if (id >= 0 && static_cast<std::uint64_t>(id) < dense_.size()) {
+    const std::uint32_t k = dense_[static_cast<std::size_t>(id)];
+    if (k) return at_[k - 1];
+  }
+  const auto it = sparse_.find(id);
+  return it == sparse_.end() ? nullptr : at_[it->second];
+}
+
+bool ReadGraph(const Store& store, Content* out, std::string* error) {
   try {
-    GraphReader(file, out).Run();
+    GraphReader(store, out).Run();
     return true;
   } catch (const Stop& s) {
     *error = s.why;

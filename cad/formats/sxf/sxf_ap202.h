@@ -40,9 +40,12 @@
 // through a fixed path from its feature, so reference cycles and deep
 // graphs cost nothing but a message.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/formats/sxf/sxf_p21.h"
@@ -70,8 +73,62 @@ struct Header {
   std::string fileName, time, author, organisation, text3, text4;
 };
 
-// The graph of a parsed file into content; false with *error (CP932).
-bool ReadGraph(const p21::File& file, Content* out, std::string* error);
+class Encoder;
+
+// The data instances of a file, kept compactly for the graph reader: each
+// instance's parameters encoded in a few bytes of a shared arena (numbers
+// as themselves, texts as their decoded bytes, lists with their counts),
+// found by its place in the file or by its id.
+class Store {
+ public:
+  Store();
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Room for about n instances.
+  void Reserve(std::size_t n);
+  // The file's next data instance.
+  void Add(const p21::Instance& inst);
+  std::size_t size() const { return at_.size(); }
+
+  // For the reader: the encoded instance at place k in the file; the one
+  // of an id (null when the file has none); an upper-case name by its
+  // number; the place of the first instance whose id an earlier one had
+  // (size() when none).
+  const unsigned char* Record(std::size_t k) const { return at_[k]; }
+  const unsigned char* Find(std::int64_t id) const;
+  std::string_view Name(std::uint32_t code) const { return upper_[code]; }
+  std::string_view NameAt(std::size_t k) const;
+  std::size_t FirstDuplicate() const { return hasDuplicate_ ? duplicate_ : at_.size(); }
+
+ private:
+  unsigned char* Room(std::size_t n);
+  std::uint32_t NameCode(std::string_view raw);
+
+  std::vector<const unsigned char*> at_;  // each instance's record, in file order
+  std::vector<std::uint32_t> dense_;  // small ids: place + 1 (0: none)
+  std::unordered_map<std::int64_t, std::uint32_t> sparse_;  // the other ids: place
+  std::size_t duplicate_ = 0;
+  bool hasDuplicate_ = false;
+  std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+  unsigned char* free_ = nullptr;
+  std::size_t left_ = 0;
+  std::deque<std::string> raw_;  // each spelling of a name once
+  std::unordered_map<std::string_view, std::uint32_t> codes_;  // spelling -> number
+  std::vector<std::string> upper_;  // number -> upper case
+  static constexpr std::size_t kRecent = 61;
+  struct Recent {
+    std::string_view name;  // in raw_
+    std::uint32_t code = 0;  // number + 1 (0: empty)
+  };
+  Recent recent_[kRecent];
+  std::unique_ptr<Encoder> encoder_;
+};
+
+// The graph of a file's data instances into content; false with *error
+// (CP932).
+bool ReadGraph(const Store& store, Content* out, std::string* error);
 
 // The whole file for content, appended to *out; false with *error (CP932)
 // when a record names a table entry or curve that was not written (*out

@@ -1070,7 +1070,8 @@ std::unique_ptr<p21::InstanceStream> OpenStream(const char* kSrc, const char* pa
 }
 
 // The AP202 form: the whole file parsed (through the stream: the file's
-// bytes are not held beside its instances), then its graph.
+// bytes are not held beside its instances) into the compact store, then
+// its graph.
 int OpenReadGraph(const char* path, char* author, char* organisation, char* text3, char* text4) {
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
@@ -1078,11 +1079,12 @@ int OpenReadGraph(const char* path, char* author, char* organisation, char* text
   int openError = 0;
   std::unique_ptr<p21::InstanceStream> in = OpenStream(kSrc, path, &size, &openError);
   if (!in) return openError;
-  p21::File file;
+  std::vector<p21::Instance> header;
+  auto store = std::make_unique<sxf202::Store>();
   std::string err;
   {
     const std::size_t maxInstances = InstanceLimit();
-    if (!in->Header(&file.header, &err)) return Error(kSrc, kErrFormat, err);
+    if (!in->Header(&header, &err)) return Error(kSrc, kErrFormat, err);
     p21::Instance inst;
     for (;;) {
       std::uint64_t at = 0;
@@ -1092,20 +1094,19 @@ int OpenReadGraph(const char* path, char* author, char* organisation, char* text
       if (r == 0) break;
       // Room for the rest, judged from the bytes the first instances took:
       // the list is not moved again and again as it grows.
-      if (file.data.size() == 1000 && at > 0)
-        file.data.reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, maxInstances));
-      // A copy, not a move: its lists take exactly the room they need (the
-      // parse grew them by doubling), and the parse keeps its own for the
-      // next instance.  The whole file is held here.
-      file.data.push_back(inst);
+      if (store->size() == 1000 && at > 0)
+        store->Reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, maxInstances));
+      store->Add(inst);
     }
     in.reset();
   }
 
-  CopyFileNameTexts(file.header, author, organisation, text3, text4);
+  CopyFileNameTexts(header, author, organisation, text3, text4);
 
   sxf202::Content content;
-  if (!sxf202::ReadGraph(file, &content, &err)) return Error(kSrc, kErrRecord, err);
+  const bool read = sxf202::ReadGraph(*store, &content, &err);
+  store.reset();
+  if (!read) return Error(kSrc, kErrRecord, err);
   for (int k = 1; k <= 7; ++k) s.tables[k] = std::move(content.tables[k]);
   for (int k = 1; k <= 3; ++k)
     for (Assembly& a : content.assemblies[k]) {

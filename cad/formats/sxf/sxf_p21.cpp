@@ -345,7 +345,8 @@ class Parser {
     while (Has(pos_) && (IsAlnum(s_[pos_]) || s_[pos_] == '_'))
       ++pos_;
     if (pos_ == b || (pos_ == b + 1 && s_[b] == '!')) return Fail("名前がありません");
-    out->assign(s_.substr(b, pos_ - b));
+    const std::string_view name = s_.substr(b, pos_ - b);
+    if (*out != name) out->assign(name);  // the name of the instance before, often
     return true;
   }
 
@@ -399,8 +400,8 @@ class Parser {
       return true;
     }
     lastSimple_ = false;
-    inst->params.clear();
     if (data && Peek() == '(') {  // complex instance: (A(..) B(..))
+      inst->params.clear();
       ++pos_;
       for (;;) {
         SkipSpace();
@@ -498,8 +499,18 @@ class Parser {
     return ParseItems(&out->items, depth);
   }
 
-  // "(a, b, ...)" appended to items.
+  // "(a, b, ...)" into items, in place of what they held.  The values held
+  // before are used again (their storage: an instance read after another
+  // of its kind takes no memory), each cleared to a new value's state.
   bool ParseItems(std::vector<Value>* items, int depth) {
+    std::size_t k = 0;
+    const bool ok = ParseItemsInto(items, depth, &k);
+    items->resize(k);
+    // Nor the room a long list left behind when a shorter one took its place.
+    if (items->capacity() > 256 && items->capacity() > 2 * k) items->shrink_to_fit();
+    return ok;
+  }
+  bool ParseItemsInto(std::vector<Value>* items, int depth, std::size_t* k) {
     if (depth > lim_.maxDepth) return Fail("リストが深すぎます");
     SkipSpace();
     if (Peek() != '(') return Fail("'(' がありません");
@@ -510,8 +521,19 @@ class Parser {
       return true;
     }
     for (;;) {
-      items->emplace_back();
-      if (!ParseValue(&items->back(), depth + 1)) return false;
+      if (*k == items->size()) {
+        items->emplace_back();
+      } else {
+        Value& v = (*items)[*k];
+        v.kind = Value::Unset;
+        v.text.clear();
+        v.integer = 0;
+        v.real = 0;
+        // A long list (a sheet's items) is not kept for the next one.
+        if (v.items.capacity() > 256) std::vector<Value>().swap(v.items);
+        else v.items.clear();
+      }
+      if (!ParseValue(&(*items)[(*k)++], depth + 1)) return false;
       SkipSpace();
       if (Peek() == ',') {
         ++pos_;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -534,6 +536,86 @@ TEST_F(SxfAp202Test, AVeryLongReferenceChainIsReadWithoutRecursion) {
   // Each element is served by its entity's name, without a record.
   EXPECT_EQ(c.asms[3][0].features.at(0).name, "COMPOSITE_CURVE");
   EXPECT_EQ(c.asms[3][0].features.at(0).rec, nullptr);
+}
+
+// Instance numbers far apart (as another program may give them) are read
+// as the same graph; a number given twice is refused, naming it.
+TEST_F(SxfAp202Test, InstanceNumbersFarApartReadAsTheSameGraph) {
+  const std::string good = Slurp(Data("golden.p21"));
+  std::string far;
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    far += good[i];
+    if (good[i] != '#' || i + 1 >= good.size() || !std::isdigit(static_cast<unsigned char>(good[i + 1])))
+      continue;
+    std::size_t e = i + 1;
+    while (e < good.size() && std::isdigit(static_cast<unsigned char>(good[e]))) ++e;
+    far += std::to_string(std::stoll(good.substr(i + 1, e - i - 1)) * 1000003 + 900000000);
+    i = e - 1;
+  }
+  ASSERT_NE(far, good);
+  Contents want, got;
+  std::string msg;
+  ASSERT_TRUE(ReadAll(Data("golden.p21"), 0, &want, &msg)) << msg;
+  const auto p = Out("far.p21");
+  Spit(p, far);
+  ASSERT_TRUE(ReadAll(p, 0, &got, &msg)) << msg;
+  // The same records write the same file.
+  ShiftFillIds(&want, -1);
+  ShiftFillIds(&got, -1);
+  ASSERT_TRUE(WriteAll(Out("back.p21"), 0, want)) << SxfPopMessage(0);
+  const std::string wantBytes = Slurp(Out("back.p21"));
+  ASSERT_TRUE(WriteAll(Out("back.p21"), 0, got)) << SxfPopMessage(0);
+  EXPECT_EQ(Slurp(Out("back.p21")), wantBytes);
+  EXPECT_GT(wantBytes.size(), 3000u);
+
+  // The point #101 numbered as #100 is, both far up.
+  std::string twice = far;
+  const std::string from = "#" + std::to_string(101LL * 1000003 + 900000000) + "=CARTESIAN_POINT";
+  const auto at = twice.find(from);
+  ASSERT_NE(at, std::string::npos);
+  twice.replace(at, from.size(), "#" + std::to_string(100LL * 1000003 + 900000000) + "=CARTESIAN_POINT");
+  Spit(p, twice);
+  EXPECT_FALSE(ReadAll(p, 0, &got, &msg));
+  EXPECT_NE(msg.find("#" + std::to_string(100LL * 1000003 + 900000000) + ": " +
+                     J("インスタンス番号が重複しています")),
+            std::string::npos)
+      << msg;
+}
+
+// A polyline of many points (its lists longer than a hundred bytes), with
+// whole, negative and exponent coordinates, keeps every point.
+TEST_F(SxfAp202Test, ALongPolylineKeepsEveryPoint) {
+  const int n = 300;
+  std::string s =
+      "ISO-10303-21;\r\nHEADER;\r\nENDSEC;\r\nDATA;\r\n"
+      "#1=DRAWING_SHEET_REVISION('s',(#2),$,'1');\r\n"
+      "#2=ANNOTATION_CURVE_OCCURRENCE('',(),#3);\r\n#3=POLYLINE('',(";
+  for (int i = 0; i < n; ++i) s += (i ? ",#" : "#") + std::to_string(10 + i);
+  s += "));\r\n";
+  auto xText = [](int i) {
+    return i % 2 ? "-" + std::to_string(1000000000000LL * i) : std::to_string(15 * i) + ".E-8";
+  };
+  for (int i = 0; i < n; ++i)
+    s += "#" + std::to_string(10 + i) + "=cartesian_point('',(" + xText(i) + "," +
+         std::to_string(-i) + "));\r\n";
+  s += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
+  const auto p = Out("long.p21");
+  Spit(p, s);
+  Contents c;
+  std::string msg;
+  ASSERT_TRUE(ReadAll(p, 0, &c, &msg)) << msg;
+  ASSERT_EQ(c.asms[1].size(), 1u);
+  ASSERT_EQ(c.asms[1][0].features.size(), 1u);
+  const auto& r = Rec<SxfPolylineRec>(c.asms[1][0], 0);
+  ASSERT_EQ(r.count, n);
+  ASSERT_EQ(r.xs.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const std::string t = xText(i);
+    double x = 0;
+    std::from_chars(t.data(), t.data() + t.size(), x);
+    EXPECT_EQ(r.xs[static_cast<std::size_t>(i)], x) << i;
+    EXPECT_EQ(r.ys[static_cast<std::size_t>(i)], -i) << i;
+  }
 }
 
 // Mutates the golden graph with a fixed seed and reads every result: each
