@@ -174,6 +174,15 @@ bool CFolderView::DropFiles(const QPoint& pos, const std::vector<std::string>& f
   return true;
 }
 
+std::function<void(const std::vector<DropFailure>&, bool)> TellFailedDrops(
+    QObject* context, std::function<void(const QString&)> show) {
+  return [context, show = std::move(show)](const std::vector<DropFailure>& failed, bool move) {
+    if (failed.empty() || !show) return;
+    const QString text = QString::fromStdString(DropFailureText(failed, move));
+    QTimer::singleShot(0, context, [show, text] { show(text); });
+  };
+}
+
 bool CFolderView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
     model_->ForgetSizeHints();

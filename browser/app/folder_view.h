@@ -19,6 +19,13 @@ class QTimer;
 
 namespace lm {
 
+// The folder view's drop hook of a program: once the drop is over (the
+// program the files came from is not kept waiting for its end), show tells
+// the user which dropped files did not go and why.  Nothing is shown when
+// every file went, nor after context is gone.
+std::function<void(const std::vector<DropFailure>& failed, bool move)> TellFailedDrops(
+    QObject* context, std::function<void(const QString& message)> show);
+
 class CFolderView : public QWidget {
   Q_OBJECT
  public:

@@ -127,16 +127,10 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
     SetTypeFilter(row);
   };
   hooks.starting = [this] { return !followTree_; };
-  hooks.dropped = [this](const std::vector<DropFailure>& failed, bool move) {
-    // The user learns of every dropped file that did not go, and why; once
-    // the drop is over, so that the program the files came from is not kept
-    // waiting for its end.
-    if (failed.empty()) return;
-    const QString text = QString::fromStdString(DropFailureText(failed, move));
-    QTimer::singleShot(0, this, [this, text] {
-      if (showMessage) showMessage(text);
-    });
-  };
+  // The user learns of every dropped file that did not go, and why.
+  hooks.dropped = TellFailedDrops(this, [this](const QString& text) {
+    if (showMessage) showMessage(text);
+  });
   tree->OnInitialUpdate();
   fileList_ = new CFileListView(*this, frame_->PaneArea());
   frame_->PaneArea()->addWidget(fileList_);

@@ -206,6 +206,11 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
     BuildPageSet(f, true);
   };
   hooks.starting = [this] { return !followTree_; };
+  // Files dropped on a folder of the tree: the user learns of every one that
+  // did not go, and why (the same message as the drawing browser's).
+  hooks.dropped = lm::TellFailedDrops(this, [this](const QString& text) {
+    if (showMessage) showMessage(text);
+  });
   tree->OnInitialUpdate();
   frame_->SelectKind(s_.fileType);
   looks_->SetApplicationLook(-1);

@@ -32,6 +32,9 @@
 #include <thread>
 #include <unistd.h>
 #include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sstream>
 
 #include "browser/app/folder_view.h"
@@ -584,6 +587,103 @@ TEST_F(OrvixAppTest, DropsOfOtherFilesAreRefused) {
   fs::create_symlink(folder_ / "JW_OPT1.DAT", link);
   EXPECT_EQ(tv::TakeOptionSymbolDrop(tv::OptionSymbolPayload(4, link)), 0u);
   fs::remove(link);
+}
+
+// Files dropped on a folder of the tree whose device fills up, on real file
+// systems: this program again, in a mount namespace of its own with a small
+// tmpfs (OrvixDropInside below).  Skipped where the machine allows no
+// private mounts.
+TEST_F(OrvixAppTest, FilesDroppedOnAFullDeviceAreToldAndLeaveNoCutCopy) {
+  // Under the test's folder in /tmp: the tree shows no hidden folders.
+  const fs::path work = fs::canonical(root_) / "drop";
+  fs::create_directories(work / "src");
+  fs::create_directories(work / "dev");
+  // Everything the child needs is made before the fork: it calls nothing
+  // that takes a lock another thread of this process may hold.
+  const std::string dev = (work / "dev").string();
+  std::vector<std::string> envText = {"CW_DROP_WORK=" + work.string()};
+  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "test_optbrowser_app", filter = "--gtest_filter=OrvixDropInside.*";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    if (::mount("tmpfs", dev.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0) ::_exit(77);
+    ::execve("/proc/self/exe", argv, envp.data());
+    ::_exit(78);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the drops in the namespace failed (output above)";
+}
+
+// Runs only in the namespace FilesDroppedOnAFullDeviceAreToldAndLeaveNoCutCopy makes: <work>/dev is a tmpfs of
+// 512 KiB, <work>/src a folder on another device.
+class OrvixDropInside : public OrvixAppTest {};
+
+TEST_F(OrvixDropInside, TheUserIsToldWhichFilesDidNotGoAndWhy) {
+  const char* w = std::getenv("CW_DROP_WORK");
+  if (!w) GTEST_SKIP() << "runs inside the namespace that OrvixAppTest makes";
+  const fs::path work(w);
+  const std::string src = (work / "src").string(), target = (work / "dev").string() + "/target";
+  fs::create_directories(target);
+  auto put = [](const std::string& path, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  put(src + "/JW_OPT1.DAT", 300 * 1024);
+  put(src + "/JW_OPT2.DAT", 400 * 1024);
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  CViewerApp& app = Start(0);
+  lm::CFolderView* v = app.Frame()->FolderView();
+  v->OnExpandFolder(target + "/");
+  const QModelIndex i = v->Tree()->currentIndex();
+  ASSERT_EQ(v->Model()->PathOf(i), target);
+  const QPoint onTarget = v->Tree()->visualRect(i).center();
+  messages_.clear();
+
+  // Copied (another device) and moved (Shift) onto the device that fills up:
+  // the file that fits is there; the one that does not leaves nothing under
+  // its name, stays where it was, and the user is told which and why.
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    Qt::DropAction action;
+    const char* said;
+  };
+  const Case cases[] = {{Qt::NoModifier, Qt::CopyAction, "次のファイルはコピーできませんでした。"},
+                        {Qt::ShiftModifier, Qt::MoveAction, "次のファイルは移動できませんでした。"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(v->DropActionAt(onTarget, {src + "/JW_OPT2.DAT"}, c.mods), c.action);
+    EXPECT_TRUE(v->DropFiles(onTarget, {src + "/JW_OPT1.DAT", src + "/JW_OPT2.DAT"}, c.mods));
+    PumpEvents();
+    EXPECT_EQ(fs::file_size(target + "/JW_OPT1.DAT"), 300u * 1024);
+    EXPECT_FALSE(fs::exists(target + "/JW_OPT2.DAT")) << "a cut copy stayed under the file's name";
+    EXPECT_EQ(fs::file_size(src + "/JW_OPT2.DAT"), 400u * 1024);
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_EQ(messages_[0].toStdString(),
+              std::string(c.said) + "\n" + src + "/JW_OPT2.DAT\n    ディスクの空き容量が足りません。");
+    messages_.clear();
+    // The move took the file that fit; it goes back for the next case.
+    if (c.action == Qt::MoveAction) {
+      EXPECT_FALSE(fs::exists(src + "/JW_OPT1.DAT"));
+      fs::copy_file(target + "/JW_OPT1.DAT", src + "/JW_OPT1.DAT");
+    }
+    fs::remove(target + "/JW_OPT1.DAT");
+  }
+  // With room made, the same drop goes, and nothing is said.
+  EXPECT_TRUE(v->DropFiles(onTarget, {src + "/JW_OPT2.DAT"}, Qt::NoModifier));
+  PumpEvents();
+  EXPECT_EQ(fs::file_size(target + "/JW_OPT2.DAT"), 400u * 1024);
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(OrvixAppTest, ReleaseWithoutMovingTogglesTheSelection) {
