@@ -208,6 +208,29 @@ def ms(v):
     return "%.1f ms" % (v * 1e3)
 
 
+def where_screens_differ(a, b):
+    """How many pixels of two XWD screens differ and their box."""
+    import struct
+    header, = struct.unpack(">I", a[:4])
+    width, height = struct.unpack(">II", a[16:24])
+    bpl, = struct.unpack(">I", a[48:52])
+    ncolors, = struct.unpack(">I", a[76:80])
+    start = header + 12 * ncolors
+    if len(a) != len(b):
+        return "(sizes %d and %d)" % (len(a), len(b))
+    count, box = 0, [width, height, -1, -1]
+    for y in range(height):
+        ra = a[start + y * bpl:start + (y + 1) * bpl]
+        rb = b[start + y * bpl:start + (y + 1) * bpl]
+        if ra == rb:
+            continue
+        for x in range(width):
+            if ra[4 * x:4 * x + 4] != rb[4 * x:4 * x + 4]:
+                count += 1
+                box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+    return "(%d pixels in x %d..%d, y %d..%d)" % (count, box[0], box[2], box[1], box[3])
+
+
 def screens_agree(display, programs, drawing, label):
     """The screen of each program after a redraw of drawing, compared."""
     shots = []
@@ -220,13 +243,10 @@ def screens_agree(display, programs, drawing, label):
     if len(shots) < 2 or shots[0][1] is None:
         return None
     same = shots[0][1] == shots[1][1]
-    differ = 0
+    text = "the same in both builds (%d bytes)" % len(shots[0][1])
     if not same:
-        a, b = shots[0][1], shots[1][1]
-        differ = sum(1 for i in range(0, min(len(a), len(b)), 4) if a[i:i + 4] != b[i:i + 4])
-    print("screen after the redraw of %s: %s" % (
-        label, "the same in both builds (%d bytes)" % len(shots[0][1]) if same
-        else "DIFFERENT (%d pixels)" % differ))
+        text = "DIFFERENT " + where_screens_differ(shots[0][1], shots[1][1])
+    print("screen after the redraw of %s: %s" % (label, text))
     sys.stdout.flush()
     return same
 
