@@ -63,6 +63,11 @@ QPainter::CompositionMode ModeOf(RasterOp op) {
 // d > 0), one step at a time without a division.
 struct RoundSteps {
   RoundSteps(std::int64_t t0, std::int64_t n, std::int64_t d) : inc(2 * n), den(2 * d) {
+    if (t0 == 0) {  // a line drawn from its start: no division
+      q = 0;
+      rem = d;
+      return;
+    }
     constexpr std::int64_t kSmall = std::int64_t{1} << 30;
     if (std::llabs(t0) < kSmall && std::llabs(n) < kSmall && d < kSmall) {
       const std::int64_t num = 2 * t0 * n + d;
