@@ -2,9 +2,11 @@
 # Builds and runs the benchmarks (not part of the tests), in build-bench/ (or
 # CW_BENCH_BUILD_DIR), then the whole-process timings (Tevara7's start and a
 # Jw_cad drawing to the first frame, bench/cad/shell/first_frame_bench.py),
-# Lumeno7's start until idle (bench/browser/lumeno_start_bench.py), a
-# drawing saved as SXF (bench/sxf/sxf_write_bench.py), and the
-# DXF comparison with LibreCAD (bench/dxf/compare_peers.sh), and
+# the redraw of 100 k and 1 M lines in the running Tevara7
+# (bench/view/redraw_bench.py), Lumeno7's start until idle
+# (bench/browser/lumeno_start_bench.py), a drawing saved as SXF
+# (bench/sxf/sxf_write_bench.py), and the DXF comparison with LibreCAD,
+# of the converter and of Tevara7's own conversion (bench/dxf/compare_peers.sh), and
 # prints the goal table from the programs' GOAL-ROW lines
 # (scripts/bench_table.py): row, figure, goal, met or not.
 #
@@ -92,6 +94,12 @@ based() {  # based PATH-IN-BUILD: --base and the base build's PATH, if it has it
 if [[ -x $build/bin/Tevara7 ]]; then
   mapfile -d '' -t b < <(based bin/Tevara7)
   run /usr/bin/python3 "$root/bench/cad/shell/first_frame_bench.py" "$build/bin/Tevara7" "${b[@]}"
+fi
+# The redraw of 100 k and 1 M lines in the running program (and, with a
+# base build, its screen compared with the base build's).
+if [[ -x $build/bin/Tevara7 ]]; then
+  mapfile -d '' -t b < <(based bin/Tevara7)
+  run /usr/bin/python3 "$root/bench/view/redraw_bench.py" "$build/bin/Tevara7" "${b[@]}"
 fi
 if [[ -x $build/bin/Lumeno7 ]]; then
   mapfile -d '' -t b < <(based bin/Lumeno7)

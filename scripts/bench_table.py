@@ -24,6 +24,22 @@ What each check reads in the figure text:
                                     with "failed" or "crash" and no ratio is
                                     LibreCAD's failure, which meets the goal
                                     of the mixed file
+  "worst pairing <n>x wall, <n>x CPU"
+                                    the DXF to PDF rows of Tevara7 itself:
+                                    LibreCAD's fastest run over our slowest,
+                                    which must reach 10 in both (every
+                                    pairing meets the goal)
+  "whole process <n> ms|s CPU", "worst <n> ms|s CPU"
+                                    the Jw_cad drawing to the first frame:
+                                    the whole process's CPU, its slowest run
+                                    judged when given (the CPU to the frame
+                                    is printed beside it, not judged)
+  "the whole process's peak <n> x"  the memory row: the whole process's peak
+                                    beside what the open adds; both are
+                                    judged
+  "<n> ms|s wall ... <n> ms|s CPU a redraw"
+                                    the redraw rows (Redraw answered by the
+                                    running program): wall and CPU
   "first pick <n> ms wall", "index work after the first frame <n> ms CPU"
                                     the first pick of a 1 M DXF drawing
   "zlib before: <n> ms CPU", "size <r> × zlib's", "qpdf --check ok"
@@ -110,13 +126,49 @@ def check_tvd_open(t, rows):
 
 def check_memory(t, rows):
     # The goal holds for the document with its index: the figures after
-    # "with the index" (the row gives the document alone first).
+    # "with the index" (the row gives the document alone first), and for
+    # the whole process's peak as well, which the user's machine must hold
+    # (a figure without it is not judged).
+    whole = number(r"whole process'?s? peak\s*" + NUM + r"\s*[×x]", t)
     m = re.search(r"with the index\s*" + NUM + r"\s*[×x]\s*resident,\s*" + NUM + r"\s*[×x]\s*peak",
                   t)
     if not m:
         resident, peak = payload_factors(t)
-        return all_of(at_most(resident, 1.5), at_most(peak, 1.5))
-    return all_of(at_most(float(m.group(1)), 1.5), at_most(float(m.group(2)), 1.5))
+        return all_of(at_most(resident, 1.5), at_most(peak, 1.5), at_most(whole, 1.5))
+    return all_of(at_most(float(m.group(1)), 1.5), at_most(float(m.group(2)), 1.5),
+                  at_most(whole, 1.5))
+
+
+def check_jww_first_frame(t, rows):
+    # The goal is the whole process's CPU in every run: its slowest run
+    # when the figure gives it, else its median; the CPU to the frame
+    # alone is no answer.
+    whole = seconds(t, "CPU", r"whole process\s+")
+    worst = seconds(t, "CPU", r"worst\s+")
+    if whole is None:
+        return None
+    return all_of(at_most(whole, 1.0), at_most(worst, 1.0))
+
+
+def check_product_dxf(t, rows):
+    # Every pairing of a LibreCAD run with one of ours: its fastest over
+    # our slowest, wall and CPU, and the medians beside.
+    m = re.search(r"worst pairing[^0-9]*" + NUM + r"\s*[x×]\s+wall,\s*" + NUM + r"\s*[x×]\s+CPU",
+                  t)
+    wall = number(NUM + r"\s*[x×]\s+wall", t)
+    cpu = number(NUM + r"\s*[x×]\s+CPU", t)
+    if not m:
+        return None
+    return all_of(float(m.group(1)) >= 10, float(m.group(2)) >= 10,
+                  None if wall is None else wall >= 10, None if cpu is None else cpu >= 10)
+
+
+def check_redraw(limit):
+    # The time the user waits for the picture (wall) and what the program
+    # spent on it (CPU), medians.
+    def check(t, rows):
+        return all_of(at_most(seconds(t, "wall"), limit), at_most(seconds(t, "CPU"), limit))
+    return check
 
 
 def check_index(t, rows):
@@ -164,6 +216,8 @@ for small, large, label in [
         ("sxf-p21-100k-write", "sxf-p21-1m-write", "1 M / 100 k"),
         ("dxf-100k", "dxf-1m", "1 M / 100 k"),
         ("pdf-100k", "pdf-1m", "1 M / 100 k"),
+        ("redraw-100k", "redraw-1m", "1 M / 100 k"),
+        ("tevara-dxf-pdf-100k", "tevara-dxf-pdf-1m", "1 M / 100 k"),
         ("profile-5k", "profile-40k", "40 k / 5 k")]:
     PAIRS[small] = PAIRS[large] = (small, large, label)
 
@@ -203,24 +257,30 @@ def cpu_at_most(limit):
 
 DXF_GOAL = "≥ 10 × LibreCAD in wall and CPU (moonshot 20 ×)"
 LINEAR = "linear (1 M ≤ 12.5 × 100 k by CPU)"
+PRODUCT_DXF_GOAL = ("≥ 10 × LibreCAD in wall and CPU in every pairing, Tevara7's own "
+                    "conversion, whole process")
 SFC_1M = "≤ 2 s CPU to the first frame, peak ≤ 3 × payload; " + LINEAR
 
 # (key, goal as text, check of the figure, all rows and the row's key)
 ROWS = [
     ("tvd-open-1m", "≤ 0.3 s CPU in every run (moonshot 0.2 s)", plain(check_tvd_open)),
-    ("memory-1m", "≤ 1.5 × payload with the index, peak ≤ 1.5 ×", plain(check_memory)),
+    ("memory-1m", "≤ 1.5 × payload with the index, peak ≤ 1.5 ×, whole process's peak ≤ 1.5 ×",
+     plain(check_memory)),
     ("index-first-pick-1m", "no pause at the first pick, index ≤ 0.15 × payload",
      plain(check_index)),
     ("dxf-100k", DXF_GOAL, plain(dxf_check(False))),
     ("dxf-250k", DXF_GOAL, plain(dxf_check(False))),
     ("dxf-1m", DXF_GOAL, plain(dxf_check(False))),
     ("dxf-mixed", DXF_GOAL + "; LibreCAD's failure meets it", plain(dxf_check(True))),
+    ("tevara-dxf-pdf-100k", PRODUCT_DXF_GOAL, plain(check_product_dxf)),
+    ("tevara-dxf-pdf-250k", PRODUCT_DXF_GOAL, plain(check_product_dxf)),
+    ("tevara-dxf-pdf-1m", PRODUCT_DXF_GOAL, plain(check_product_dxf)),
     ("dxf-1m-first-pick",
      "no pick waits: first pick ≤ 10 ms wall, index work after the first frame ≤ 50 ms CPU",
      plain(check_first_pick)),
     ("jww-100k", LINEAR, linear(12.5)),
     ("jww-1m", LINEAR, linear(12.5)),
-    ("jww-1m-first-frame", "≤ 1 s CPU, whole process", cpu_at_most(1.0)),
+    ("jww-1m-first-frame", "≤ 1 s CPU, whole process, in every run", plain(check_jww_first_frame)),
     ("sxf-sfc-100k-first-frame", LINEAR, linear(12.5)),
     ("sxf-sfc-1m-first-frame", SFC_1M,
      lambda t, rows, key: all_of(at_most(seconds(t, "CPU"), 2.0),
@@ -241,6 +301,9 @@ ROWS = [
     ("pdf-100k", "≤ 0.3 s CPU", cpu_at_most(0.3)),
     ("pdf-1m", "≤ 3 s wall",
      plain(lambda t, rows: at_most(seconds(t, "wall") or seconds(t, "CPU"), 3.0))),
+    ("redraw-100k", LINEAR, linear(12.5)),
+    ("redraw-1m", "< 100 ms wall and CPU, every line on the paper, whole program",
+     plain(check_redraw(0.1))),
     ("pdf-deflate-1m", "faster than zlib by CPU, size ≤ 1.15 × zlib's, qpdf --check ok",
      plain(check_deflate)),
     ("startup-first-frame", "≤ 300 ms wall on an idle machine, whole process",

@@ -1,13 +1,16 @@
 // One wheel zoom step of the drawing view over a drawing of 100 000
 // entities: the window step, the redraw into the backing image and the
 // blit to the widget (offscreen platform); one mouse move with the rubber
-// line of the two-point line over 100 000 and 1 000 000 entities.
+// line of the two-point line over 100 000 and 1 000 000 entities; the redraw
+// of 100 000 and 1 000 000 lines lying on the paper at a visible length.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "cad/shell/view/draw_view.h"
@@ -81,6 +84,44 @@ void BM_RedrawBacking(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(f.view->RedrawBacking());
 }
 BENCHMARK(BM_RedrawBacking)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The redraw of lines lying on the paper at a visible length (5 to 40 mm,
+// every direction, seven colours): what redraw_bench.py times in the
+// running program, here in process.
+struct VisibleLines {
+  std::unique_ptr<CDrawView> view;
+  explicit VisibleLines(int lines) {
+    App();
+    DrawViewConfig c;
+    c.background = 0xFFFFFF;
+    view = std::make_unique<CDrawView>(c);
+    view->resize(1600, 1000);
+    view->show();
+    QApplication::processEvents();
+    CDrawDoc& doc = view->Doc();
+    std::uint64_t seed = 1;
+    auto unit = [&seed] {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < lines; ++i) {
+      const double x = 20 + 380 * unit(), y = 20 + 257 * unit();
+      const double a = 6.283185307179586 * unit(), len = 5 + 35 * unit();
+      tagBLINE l{{x, y}, {x + len * std::cos(a), y + len * std::sin(a)}};
+      doc.AppendLineGeom(&l, 0);
+      doc.m_Lines[doc.m_Lines.Count() - 1].head.color = static_cast<std::uint8_t>(1 + i % 7);
+    }
+    view->RefreshView();
+    view->RedrawBacking();
+  }
+};
+
+void BM_RedrawVisibleLines(benchmark::State& state) {
+  VisibleLines f(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(f.view->RedrawBacking());
+  state.SetLabel("every line on the paper, 5 to 40 mm");
+}
+BENCHMARK(BM_RedrawVisibleLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The blit alone (a repaint whose picture is current).
 void BM_Blit(benchmark::State& state) {

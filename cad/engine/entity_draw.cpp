@@ -284,7 +284,18 @@ int EntityDrawer::DrawAll(DrawContext* dc) {
     if (visible(m_doc.m_SxfImage.head, &c)) drawSxfImage(m_doc.m_SxfImage, dc, c);
   }
   if (d.bShowHatches) run(m_doc.m_Hatches, 1, true, FIG_HATCH, all);
-  run(m_doc.m_Lines, DRAW_POLL_LINES, false, FIG_LINE, all);
+  // The free lines are drawn from their records in the store (DrawKind
+  // copies a line by its number, which may name a polyline's segment).
+  if (done) {
+    const auto& lines = m_doc.m_Lines;
+    done = DrawLoop(lines, DRAW_POLL_LINES, false, [&](int i) {
+      FigColor c;
+      const tagFIGLINE& rec = lines[i];
+      if (!visible(rec.head, &c)) return false;
+      FigDrawLine(c, &rec, dc);
+      return true;
+    });
+  }
   run(m_doc.m_Polylines, DRAW_POLL_POLYLINES, false, FIG_POLYLINE, all);
   run(m_doc.m_Circles, DRAW_POLL_OTHERS, false, FIG_CIRCLE, all);
   run(m_doc.m_Ellipses, DRAW_POLL_OTHERS, false, FIG_ELLIPSE, all);

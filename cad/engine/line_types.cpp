@@ -58,6 +58,17 @@ DevRect ArcBox(const DrawContext* dc, const tagBCIRC* a, int* rxOut) {
 
 bool Same(DevPoint a, DevPoint b) { return a.x == b.x && a.y == b.y; }
 
+// DcClipCode without the call: the segment loop of a redraw asks it twice
+// a line.
+inline int ClipCode(const tv::DcClipRect& c, double x, double y) {
+  int code = 0;
+  if (x < c.xmin) code |= 1;
+  else if (x > c.xmax) code |= 2;
+  if (y < c.ymin) code |= 4;
+  else if (y > c.ymax) code |= 8;
+  return code;
+}
+
 // Liang-Barsky parameters of the part of (x1,y1)-(x2,y2) inside the clip
 // window; false when nothing is inside.
 bool ClipParams(const tv::DcClipRect& c, double x1, double y1, double x2, double y2, double* u0,
@@ -152,7 +163,7 @@ void DcDrawClippedSegment(const tagBLINE* segment, DrawContext* dc) {
   double x1 = segment->p1.x, y1 = segment->p1.y, x2 = segment->p2.x, y2 = segment->p2.y;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   const tv::DcClipRect& c = dc->mapping.clip;
-  int c1 = DcClipCode(dc, x1, y1), c2 = DcClipCode(dc, x2, y2);
+  int c1 = ClipCode(c, x1, y1), c2 = ClipCode(c, x2, y2);
   bool swapped = false;
   for (int guard = 0; guard < 8; ++guard) {
     if ((c1 | c2) == 0) break;
@@ -172,7 +183,7 @@ void DcDrawClippedSegment(const tagBLINE* segment, DrawContext* dc) {
       x1 = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
       y1 = y;
     }
-    c1 = DcClipCode(dc, x1, y1);
+    c1 = ClipCode(c, x1, y1);
   }
   if ((c1 | c2) != 0) return;
   if (swapped) {

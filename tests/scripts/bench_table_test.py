@@ -22,7 +22,14 @@ DEFLATE = ("{c} ms CPU, {w} ms wall to compress the 1 M drawing's content (zlib 
            "{z} ms CPU); size {r} × zlib's; qpdf --check {q}")
 MEMORY = ("1.20 x payload resident, 1.40 x peak; with the index {r} x resident, {p} x peak "
           "(payload 80.0 MB; resident and peak are what the open adds to the process, the "
-          "program before the open 0.08 x, the whole process's peak 1.62 x)")
+          "program before the open 0.08 x, the whole process's peak {w} x)")
+JWW_FRAME = ("{f} ms CPU to the first frame, 1210 ms wall; whole process {c} ms CPU "
+             "(worst {worst} ms CPU of 5), median of 5")
+PRODUCT = ("Tevara7 (its automation: Open, SaveAs .pdf, Quit) {ow} s wall, {oc} s CPU; LibreCAD "
+           "dxf2pdf 3.40 s wall, 3.60 s CPU; {w}x wall, {c}x CPU faster (medians; worst pairing "
+           "{pw}x wall, {pc}x CPU; load average 9.5 8.0 7.1; whole processes)")
+REDRAW = ("{w} ms wall, {c} ms CPU a redraw (Redraw answered by the running Tevara7, median of 7; "
+          "slowest 700.0 ms wall; {n} lines on the paper)")
 FRAME = "{c} s CPU, {w} s wall, peak {p} × payload (median of 5)"
 WRITE = "{c} CPU, {w} wall (median of 5)"
 
@@ -87,10 +94,52 @@ CASES = [
     ("PDF compressor writing files qpdf refuses",
      {"pdf-deflate-1m": DEFLATE.format(c="310", w="320", z="560", r="1.08", q="failed")},
      {"pdf-deflate-1m": "no"}, {}),
-    ("memory with the index: peak within 1.5 ×",
-     {"memory-1m": MEMORY.format(r="1.30", p="1.45")}, {"memory-1m": "yes"}, {}),
+    ("memory with the index: peak within 1.5 ×, the whole process too",
+     {"memory-1m": MEMORY.format(r="1.30", p="1.45", w="1.48")}, {"memory-1m": "yes"}, {}),
     ("memory with the index: peak over 1.5 × (within the former 2 ×)",
-     {"memory-1m": MEMORY.format(r="1.30", p="1.65")}, {"memory-1m": "no"}, {}),
+     {"memory-1m": MEMORY.format(r="1.30", p="1.65", w="1.48")}, {"memory-1m": "no"}, {}),
+    ("memory: what the open adds within 1.5 ×, the whole process's peak over it",
+     {"memory-1m": MEMORY.format(r="1.30", p="1.39", w="1.56")}, {"memory-1m": "no"}, {}),
+    ("memory without the whole process's peak is not judged",
+     {"memory-1m": "1.20 x payload resident, 1.40 x peak; with the index 1.30 x resident, "
+                   "1.39 x peak (payload 80.0 MB)"}, {"memory-1m": "?"}, {}),
+    ("Jw_cad 1 M: the frame within 1 s, the whole process over it",
+     {"jww-1m-first-frame": JWW_FRAME.format(f="958", c="1045", worst="1080")},
+     {"jww-1m-first-frame": "no"}, {}),
+    ("Jw_cad 1 M: the median within 1 s, the slowest run over it",
+     {"jww-1m-first-frame": JWW_FRAME.format(f="900", c="980", worst="1030")},
+     {"jww-1m-first-frame": "no"}, {}),
+    ("Jw_cad 1 M: every whole process within 1 s",
+     {"jww-1m-first-frame": JWW_FRAME.format(f="880", c="950", worst="990")},
+     {"jww-1m-first-frame": "yes"}, {}),
+    ("Jw_cad 1 M: the CPU to the frame alone is not the goal's figure",
+     {"jww-1m-first-frame": "958 ms CPU, 1200 ms wall (median of 5)"},
+     {"jww-1m-first-frame": "?"}, {}),
+    ("Tevara7's own DXF to PDF: medians over 10 ×, a pairing under it",
+     {"tevara-dxf-pdf-100k": PRODUCT.format(ow="0.30", oc="0.32", w="11.3", c="11.2",
+                                            pw="7.4", pc="10.1"),
+      "tevara-dxf-pdf-250k": PRODUCT.format(ow="0.80", oc="0.85", w="12.0", c="12.1",
+                                            pw="10.5", pc="10.9"),
+      "tevara-dxf-pdf-1m": PRODUCT.format(ow="3.00", oc="3.10", w="9.7", c="12.5",
+                                          pw="9.1", pc="11.0")},
+     {"tevara-dxf-pdf-100k": "no", "tevara-dxf-pdf-250k": "yes", "tevara-dxf-pdf-1m": "no"},
+     {"tevara-dxf-pdf-100k": "1 M / 100 k 9.7 ×", "tevara-dxf-pdf-1m": "1 M / 100 k 9.7 ×",
+      "tevara-dxf-pdf-250k": ""}),
+    ("Tevara7's own DXF to PDF: LibreCAD failing gives no pairing to judge",
+     {"tevara-dxf-pdf-1m": "Tevara7 (its automation) 3.00 s wall, 3.10 s CPU; LibreCAD dxf2pdf "
+                           "failed: no result within 300 s; no ratio (whole processes)"},
+     {"tevara-dxf-pdf-1m": "?"}, {}),
+    ("redraw of 1 M lines: over 100 ms; 100 k to 1 M linear",
+     {"redraw-100k": REDRAW.format(w="45.0", c="41.0", n="100000"),
+      "redraw-1m": REDRAW.format(w="480.0", c="430.0", n="1000000")},
+     {"redraw-100k": "yes", "redraw-1m": "no"},
+     {"redraw-100k": "1 M / 100 k 10.5 ×", "redraw-1m": "1 M / 100 k 10.5 ×"}),
+    ("redraw of 1 M lines within 100 ms in wall and CPU",
+     {"redraw-1m": REDRAW.format(w="92.0", c="85.0", n="1000000")},
+     {"redraw-1m": "yes"}, {}),
+    ("redraw of 1 M lines: the CPU within 100 ms, the wall over it",
+     {"redraw-1m": REDRAW.format(w="130.0", c="85.0", n="1000000")},
+     {"redraw-1m": "no"}, {}),
     ("DXF ratios: both at least 10, the wall alone, LibreCAD failing on the mixed file",
      {"dxf-100k": DXF.format(ow="0.38", oc="0.40", w="12.0", c="11.0"),
       "dxf-250k": DXF.format(ow="0.90", oc="0.95", w="12.0", c="9.0"),

@@ -10,7 +10,8 @@ that line (seen from outside, the loading of the program included), the
 program's own figure (from its main function), the CPU time of the process
 up to that frame (printed by the program; all threads, the loading
 included) and the CPU time of the whole process to its end (from its
-resource usage).
+resource usage; the Jw_cad row's figure, with its slowest run, since its
+goal holds for the whole process in every run).
 
 The starts timed:
   start-up       the program on a new drawing;
@@ -208,6 +209,7 @@ def series(programs, args, runs, platform, core=None):
     for name, rs in results.items():
         out[name] = {"wall": median_or_none(rs["wall"]), "own": median_or_none(rs["own"]),
                      "cpu": median_or_none(rs["cpu"]), "total": median_or_none(rs["total"]),
+                     "total_worst": max(rs["total"]) if rs["total"] else None,
                      "peak": median_or_none(rs["peak"]),
                      "failed": rs["failed"],
                      "runs": len(rs["wall"])}
@@ -371,9 +373,13 @@ def main():
             ours = jww["after"]
             key = "jww-1m-first-frame" if a.jww == 1000000 else None
             if key:
-                if ours["cpu"] is not None:
-                    print("GOAL-ROW|%s|%s CPU, %s wall (median of %d)" % (
-                        key, ms(ours["cpu"]), ms(ours["wall"]), ours["runs"]))
+                # The goal is the whole process's CPU in every run: its
+                # median and slowest run, the CPU to the frame beside.
+                if ours["cpu"] is not None and ours["total"] is not None:
+                    print("GOAL-ROW|%s|%s CPU to the first frame, %s wall; whole process %s CPU "
+                          "(worst %s CPU of %d), median of %d" % (
+                              key, ms(ours["cpu"]), ms(ours["wall"]), ms(ours["total"]),
+                              ms(ours["total_worst"]), ours["runs"], ours["runs"]))
                 else:
                     print("GOAL-ROW|%s|failed: no first frame reported" % key)
         if not a.no_sxf:

@@ -63,6 +63,11 @@ QPainter::CompositionMode ModeOf(RasterOp op) {
 // d > 0), one step at a time without a division.
 struct RoundSteps {
   RoundSteps(std::int64_t t0, std::int64_t n, std::int64_t d) : inc(2 * n), den(2 * d) {
+    if (t0 == 0) {  // a line drawn from its start: no division
+      q = 0;
+      rem = d;
+      return;
+    }
     constexpr std::int64_t kSmall = std::int64_t{1} << 30;
     if (std::llabs(t0) < kSmall && std::llabs(n) < kSmall && d < kSmall) {
       const std::int64_t num = 2 * t0 * n + d;
@@ -130,6 +135,7 @@ DevRect ImageDevice::ClipBox() const { return {0, 0, m_caps.width, m_caps.height
 
 void ImageDevice::ApplyPen() {
   if (!m_painter.isActive()) return;
+  m_penDirty = false;
   if (m_pen.style == PenStyle::Null) {
     m_painter.setPen(Qt::NoPen);
     return;
@@ -148,8 +154,9 @@ void ImageDevice::ApplyPen() {
 }
 
 void ImageDevice::SetPen(const DevPen& pen) {
+  if (pen == m_pen) return;
   m_pen = pen;
-  ApplyPen();
+  m_penDirty = true;
 }
 
 void ImageDevice::SetBrush(const DevBrush& brush) {
@@ -176,6 +183,7 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
   if (a == b) return;
   if (m_pen.style == PenStyle::Null) return;
   if (m_pen.width > 1 || m_pen.style != PenStyle::Solid) {
+    SyncPen();
     m_painter.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
     return;
   }
@@ -197,6 +205,12 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
     const std::int64_t adx = std::llabs(dx);
     std::int64_t x = step > 0 ? lo : hi;
     const std::int64_t stop = step > 0 ? hi : lo;
+    // The rows run monotonically from a.y to b.y: with both in the image,
+    // every pixel is.
+    if (a.y >= 0 && a.y < H && b.y >= 0 && b.y < H) {
+      ThinLine(x, stop, step, true, a.y, (x - a.x) * step, dy, adx);
+      return;
+    }
     RoundSteps across((x - a.x) * step, dy, adx);
     for (;; x += step, across.Next()) {
       plot(x, a.y + across.q);
@@ -212,11 +226,73 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
     const std::int64_t ady = std::llabs(dy);
     std::int64_t y = step > 0 ? lo : hi;
     const std::int64_t stop = step > 0 ? hi : lo;
+    if (a.x >= 0 && a.x < W && b.x >= 0 && b.x < W) {
+      ThinLine(y, stop, step, false, a.x, (y - a.y) * step, dx, ady);
+      return;
+    }
     RoundSteps across((y - a.y) * step, dx, ady);
     for (;; y += step, across.Next()) {
       plot(a.x + across.q, y);
       if (y == stop) break;
     }
+  }
+}
+
+template <RasterOp Op>
+void ImageDevice::ThinLineInside(std::int64_t from, std::int64_t stop, std::int64_t step,
+                                 bool alongX, std::int64_t base, std::int64_t t0, std::int64_t n,
+                                 std::int64_t d) {
+  const std::uint32_t src = PixelPlotter::PixelOfColour(m_pen.color);
+  RoundSteps across(t0, n, d);
+  // The pixel's address moves by `major` a step and by `minor` when the
+  // other coordinate does.
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(m_bpl / 4);
+  const std::ptrdiff_t major = alongX ? step : step * row;
+  const std::ptrdiff_t minor = alongX ? row : 1;
+  std::uint32_t* px = reinterpret_cast<std::uint32_t*>(m_bits) +
+                      (alongX ? (base + across.q) * row + from : from * row + base + across.q);
+  auto put = [&px, src] {
+    if constexpr (Op == RasterOp::Copy) *px = src | 0xFF000000u;
+    else if constexpr (Op == RasterOp::Xor) *px = (*px ^ src) | 0xFF000000u;
+    else *px = ~(*px ^ src) | 0xFF000000u;
+  };
+  // RoundSteps::Next without its branches (the other coordinate moves at
+  // steps the slope makes unpredictable): the carry as a mask.
+  std::int64_t rem = across.rem;
+  const std::int64_t inc = across.inc, den = across.den;
+  const std::int64_t count = (stop - from) * step;  // steps after the first pixel
+  put();
+  if (inc >= 0) {
+    for (std::int64_t k = 0; k < count; ++k) {
+      rem += inc;
+      const std::int64_t carry = -static_cast<std::int64_t>(rem >= den);
+      rem -= den & carry;
+      px += major + (minor & carry);
+      put();
+    }
+  } else {
+    for (std::int64_t k = 0; k < count; ++k) {
+      rem += inc;
+      const std::int64_t borrow = rem >> 63;
+      rem += den & borrow;
+      px += major - (minor & borrow);
+      put();
+    }
+  }
+}
+
+void ImageDevice::ThinLine(std::int64_t from, std::int64_t stop, std::int64_t step, bool alongX,
+                           std::int64_t base, std::int64_t t0, std::int64_t n, std::int64_t d) {
+  switch (m_rop) {
+    case RasterOp::Copy:
+      ThinLineInside<RasterOp::Copy>(from, stop, step, alongX, base, t0, n, d);
+      break;
+    case RasterOp::Xor:
+      ThinLineInside<RasterOp::Xor>(from, stop, step, alongX, base, t0, n, d);
+      break;
+    case RasterOp::NotXor:
+      ThinLineInside<RasterOp::NotXor>(from, stop, step, alongX, base, t0, n, d);
+      break;
   }
 }
 
@@ -232,6 +308,7 @@ void ImageDevice::Polygon(const DevPoint* points, int count) {
     if (std::abs(points[i].x) >= kQtLimit || std::abs(points[i].y) >= kQtLimit) return;
     poly << QPoint(points[i].x, points[i].y);
   }
+  SyncPen();
   m_painter.drawPolygon(poly);
 }
 
@@ -240,6 +317,7 @@ bool ImageDevice::Ellipse(const DevRect& box) {
   if (m_brushNull && ThinSolidPen() && box.right - box.left == box.bottom - box.top)
     return TraceCircle(box, {1, 0}, {1, 0}, true);
   if (!InQtRange(box)) return false;
+  SyncPen();
   m_painter.drawEllipse(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top));
   return true;
 }
@@ -260,6 +338,7 @@ bool ImageDevice::Arc(const DevRect& box, DevPoint start, DevPoint end) {
   const double a1 = std::atan2(-(end.y - cy), end.x - cx);
   double span = std::fmod((a1 - a0) * 180.0 / M_PI, 360.0);
   if (span <= 0) span += 360.0;
+  SyncPen();
   m_painter.drawArc(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top),
                     static_cast<int>(std::lround(a0 * 180.0 / M_PI * 16)),
                     static_cast<int>(std::lround(span * 16)));
@@ -406,6 +485,7 @@ void ImageDevice::TraceCirclePart(const PixelPlotter& plot, std::int64_t sx, std
 
 void ImageDevice::Rectangle(const DevRect& box) {
   if (!m_painter.isActive() || !InQtRange(box)) return;
+  SyncPen();
   m_painter.drawRect(QRect(box.left, box.top, box.right - box.left - 1, box.bottom - box.top - 1));
 }
 

@@ -89,8 +89,23 @@ class ImageDevice final : public Device {
   void Fill(FigColor color);
 
  private:
+  // The device pen handed to the painter, once a painter call draws with
+  // it: one-pixel solid lines are set here without the painter, so a
+  // drawing whose lines change colour at every line builds no painter pen
+  // for them.
   void ApplyPen();
+  void SyncPen() {
+    if (m_penDirty) ApplyPen();
+  }
   bool ThinSolidPen() const;
+  // A one-pixel solid line whose pixels all lie in the image, in the
+  // raster operation Op: x (or y) runs from `from` to `stop` by `step`
+  // with the other coordinate `across` steps from `base`.
+  void ThinLine(std::int64_t from, std::int64_t stop, std::int64_t step, bool alongX,
+                std::int64_t base, std::int64_t t0, std::int64_t n, std::int64_t d);
+  template <RasterOp Op>
+  void ThinLineInside(std::int64_t from, std::int64_t stop, std::int64_t step, bool alongX,
+                      std::int64_t base, std::int64_t t0, std::int64_t n, std::int64_t d);
   // A direction, y up.
   struct Dir {
     double u, v;
@@ -110,6 +125,7 @@ class ImageDevice final : public Device {
   QPainter m_painter;
   DevCaps m_caps;
   DevPen m_pen;
+  bool m_penDirty = false;  // m_pen not yet handed to the painter
   RasterOp m_rop = RasterOp::Copy;
   FigColor m_text = 0;
   FigColor m_bk = 0xFFFFFF;

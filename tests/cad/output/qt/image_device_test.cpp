@@ -111,6 +111,107 @@ TEST(ImageDevice, XorAndNotXorTwiceRestoreTheImage) {
   }
 }
 
+// The pixels of a one-pixel solid line by the rule the device keeps: from
+// a towards b along the main axis, b left out, the other coordinate
+// t * d(minor) / d(main) rounded with halves upwards; pixels outside the
+// image passed over.
+void ReferenceLine(QImage& img, DevPoint a, DevPoint b, FigColor colour, tv::RasterOp op) {
+  const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+  if (dx == 0 && dy == 0) return;
+  const bool alongX = std::llabs(dx) >= std::llabs(dy);
+  const std::int64_t main = alongX ? std::llabs(dx) : std::llabs(dy);
+  const std::int64_t minor = alongX ? dy : dx;
+  const int stepX = alongX ? (dx > 0 ? 1 : -1) : 0, stepY = alongX ? 0 : (dy > 0 ? 1 : -1);
+  const std::uint32_t src = tv::PixelPlotter::PixelOfColour(colour);
+  for (std::int64_t t = 0; t < main; ++t) {
+    const __int128 num = 2 * static_cast<__int128>(t) * minor + main;
+    __int128 q = num / (2 * main);
+    if (num % (2 * main) != 0 && num < 0) --q;
+    const std::int64_t x = alongX ? a.x + t * stepX : a.x + static_cast<std::int64_t>(q);
+    const std::int64_t y = alongX ? a.y + static_cast<std::int64_t>(q) : a.y + t * stepY;
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) continue;
+    auto* px = reinterpret_cast<std::uint32_t*>(img.scanLine(static_cast<int>(y))) + x;
+    switch (op) {
+      case tv::RasterOp::Copy: *px = src | 0xFF000000u; break;
+      case tv::RasterOp::Xor: *px = (*px ^ src) | 0xFF000000u; break;
+      case tv::RasterOp::NotXor: *px = ~(*px ^ src) | 0xFF000000u; break;
+    }
+  }
+}
+
+TEST(ImageDevice, ThinLinesSetExactlyThePixelsOfTheirRule) {
+  App();
+  // Lines inside the image, crossing its edges, beyond it and very long,
+  // in every direction, in the three raster operations and changing colour
+  // at every line.
+  std::uint64_t seed = 12345;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  for (tv::RasterOp op : {tv::RasterOp::Copy, tv::RasterOp::Xor, tv::RasterOp::NotXor}) {
+    QImage got = Blank(97, 61, 0x336699), want = got.copy();
+    {
+      ImageDevice dev(&got);
+      dev.SetRasterOp(op);
+      for (int i = 0; i < 4000; ++i) {
+        const int reach = i % 10 == 0 ? 3000 : (i % 3 == 0 ? 30 : 0);
+        const DevPoint a{next(-reach, 96 + reach), next(-reach, 60 + reach)};
+        const DevPoint b = i % 7 == 0 ? DevPoint{a.x + next(-3, 3), next(-reach, 60 + reach)}
+                                      : DevPoint{next(-reach, 96 + reach), next(-reach, 60 + reach)};
+        const FigColor c = static_cast<FigColor>(next(0, 0xFFFFFF));
+        dev.SetPen({tv::PenStyle::Solid, i % 2, c});
+        dev.Line(a, b);
+        ReferenceLine(want, a, b, c, op);
+      }
+    }
+    ASSERT_EQ(got.sizeInBytes(), want.sizeInBytes());
+    EXPECT_EQ(0, std::memcmp(got.constBits(), want.constBits(),
+                             static_cast<std::size_t>(got.sizeInBytes())))
+        << static_cast<int>(op);
+  }
+}
+
+TEST(ImageDevice, PainterShapesTakeThePenLastSetAfterThinLines) {
+  App();
+  // Thin lines change the pen without the painter; a shape the painter
+  // draws next must still be drawn in the pen set last.
+  QImage img = Blank(200, 120);
+  {
+    ImageDevice dev(&img);
+    dev.SetPen({tv::PenStyle::Solid, 1, 0x0000FF});
+    dev.Line({0, 2}, {50, 2});
+    dev.SetPen({tv::PenStyle::Solid, 1, 0x00FF00});
+    dev.Ellipse({10, 10, 70, 40});  // not a circle: the painter draws it
+    dev.SetPen({tv::PenStyle::Solid, 1, 0xFF0000});
+    dev.Line({0, 4}, {50, 4});
+    dev.SetPen({tv::PenStyle::Solid, 1, 0x00FFFF});
+    dev.Rectangle({100, 10, 150, 50});
+    dev.SetPen({tv::PenStyle::Solid, 1, 0x000000});
+    dev.Line({0, 6}, {50, 6});
+    dev.SetPen({tv::PenStyle::Solid, 3, 0xFF00FF});
+    dev.Line({10, 80}, {190, 80});
+    dev.SetPen({tv::PenStyle::Solid, 1, 0x808080});
+    dev.Line({0, 8}, {50, 8});
+    dev.SetPen({tv::PenStyle::Dot, 1, 0x0080FF});
+    dev.Line({10, 100}, {190, 100});
+    dev.SetPen({tv::PenStyle::Solid, 1, 0xFFFF00});
+    const DevPoint tri[3] = {{160, 60}, {190, 60}, {175, 75}};
+    dev.Polygon(tri, 3);
+  }
+  EXPECT_EQ(At(img, 10, 2), 0x0000FFu);
+  EXPECT_TRUE(Near(img, {40, 10}, 0x00FF00u));
+  EXPECT_TRUE(Near(img, {70, 25}, 0x00FF00u));
+  EXPECT_EQ(At(img, 10, 4), 0xFF0000u);
+  EXPECT_TRUE(Near(img, {125, 10}, 0x00FFFFu));
+  EXPECT_EQ(At(img, 10, 6), 0x000000u);
+  EXPECT_EQ(At(img, 100, 80), 0xFF00FFu);
+  EXPECT_EQ(At(img, 100, 81), 0xFF00FFu);
+  EXPECT_EQ(At(img, 10, 8), 0x808080u);
+  EXPECT_TRUE(Near(img, {100, 100}, 0x0080FFu));
+  EXPECT_TRUE(Near(img, {175, 60}, 0xFFFF00u));
+}
+
 TEST(ImageDevice, XorModeOfTheContextErasesItsRubberBand) {
   App();
   QImage img = Blank(200, 200, 0xFFFFFF);
