@@ -30,6 +30,7 @@
 #include "browser/app/viewer_app.h"
 #include "browser/core/archive.h"
 #include "browser/core/ext_apps.h"
+#include "browser/core/file_drop.h"
 #include "browser/core/file_set.h"
 #include "browser/core/folder_walk.h"
 #include "browser/core/pane_grid.h"
@@ -406,14 +407,17 @@ void CViewerCommands::OnSendTo(int id) {
       hooks_.message(U(e.name) + QStringLiteral("\nプログラムを起動できませんでした。"));
     return;
   }
+  // A file that is replaced stays as it was until its copy is whole: a copy
+  // that fails (a full device) loses nothing, and the user is told why.
+  std::vector<DropFailure> failed;
   for (const auto& p : paths) {
     const QString src = U(p);
     const QString dst = U(e.target) + QLatin1Char('/') + QFileInfo(src).fileName();
     if (QFileInfo::exists(dst) && !hooks_.ask(dst + QStringLiteral("\nは既に存在します。上書きしますか？")))
       continue;
-    if (QFileInfo::exists(dst)) QFile::remove(dst);
-    if (!QFile::copy(src, dst)) hooks_.message(src + QStringLiteral("\nコピーできませんでした。"));
+    CopyFileOver(p, dst.toStdString(), failed);
   }
+  if (!failed.empty()) hooks_.message(QString::fromStdString(DropFailureText(failed, false)));
 }
 
 void CViewerCommands::OnAbout() {

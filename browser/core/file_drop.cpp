@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -46,9 +47,31 @@ std::string Reason(const std::error_code& ec) {
   return cw::CFileException::FromErrno(ec.value(), {}).GetErrorMessage();
 }
 
+// Copies what is left to read of in into out and gives out in's permission
+// bits (as they are, not as the creation mask leaves them).  0, or the
+// system's error: a full device says so.
+int CopyBytes(int in, int out, mode_t mode) {
+  std::vector<char> block(std::size_t{1} << 16);
+  int err = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, block.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) err = errno;
+      else done += w;
+    }
+    if (err != 0) break;
+  }
+  if (err == 0 && ::fchmod(out, mode & 07777) != 0) err = errno;
+  return err;
+}
+
 // Copies the regular file src to the new file dst (never over an existing
-// one), with src's permission bits.  The error is the system's own: a full
-// device says so.
+// one), with src's permission bits.
 void CopyRegularFile(const fs::path& src, const fs::path& dst, std::error_code& ec) {
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -67,23 +90,7 @@ void CopyRegularFile(const fs::path& src, const fs::path& dst, std::error_code& 
     ::close(in);
     return;
   }
-  std::vector<char> block(std::size_t{1} << 16);
-  int err = 0;
-  for (;;) {
-    const ssize_t n = ::read(in, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    for (ssize_t done = 0; done < n && err == 0;) {
-      const ssize_t w = ::write(out, block.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) err = errno;
-      else done += w;
-    }
-    if (err != 0) break;
-  }
-  // The source's permissions as they are, not as the creation mask leaves them.
-  if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
+  int err = CopyBytes(in, out, st.st_mode);
   if (::close(out) != 0 && err == 0) err = errno;
   ::close(in);
   if (err != 0) ec.assign(err, std::generic_category());
@@ -152,6 +159,34 @@ bool TransferFiles(const std::vector<std::string>& files, const std::string& tar
     }
   }
   return failed.size() == before;
+}
+
+bool CopyFileOver(const std::string& src, const std::string& dst, std::vector<DropFailure>& failed) {
+  int err = 0;
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0) err = errno;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  if (err == 0) {
+    // A hidden name of its own beside the target, on the target's device:
+    // the rename below replaces the target in one step.
+    const fs::path to(dst);
+    std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+      err = errno;
+    } else {
+      err = CopyBytes(in, out, st.st_mode);
+      if (err == 0 && ::fsync(out) != 0) err = errno;
+      if (::close(out) != 0 && err == 0) err = errno;
+      if (err == 0 && ::rename(temp.c_str(), dst.c_str()) != 0) err = errno;
+      if (err != 0) ::unlink(temp.c_str());
+    }
+  }
+  if (in >= 0) ::close(in);
+  if (err == 0) return true;
+  failed.push_back({src, Reason(std::error_code(err, std::generic_category()))});
+  return false;
 }
 
 std::string DropFailureText(const std::vector<DropFailure>& failed, bool move) {

@@ -34,6 +34,13 @@ struct DropFailure {
 bool TransferFiles(const std::vector<std::string>& files, const std::string& targetFolder, bool move,
                    std::vector<DropFailure>& failed);
 
+// Copies the file src onto dst, replacing a file of that name only once the
+// copy is whole: the copy goes to a temporary beside dst, is flushed to the
+// device and then renamed over dst.  A copy that fails (a full device)
+// removes its temporary and leaves dst as it was; src is named in failed
+// with the reason.  true when the copy is in place.
+bool CopyFileOver(const std::string& src, const std::string& dst, std::vector<DropFailure>& failed);
+
 // The message that tells the user which files did not go and why; empty
 // when none failed.
 std::string DropFailureText(const std::vector<DropFailure>& failed, bool move);

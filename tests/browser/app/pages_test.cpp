@@ -18,10 +18,14 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "browser/app/commands.h"
@@ -542,6 +546,97 @@ TEST_F(PagesTest, SendToRunsProgramsAndCopiesIntoFolders) {
   F().RunCommand(vcmd::kSendToFirst);
   EXPECT_TRUE(fs::exists(target / "d00.dxf"));
   EXPECT_TRUE(fs::exists(target / "d01.dxf"));
+}
+
+// Sending a file onto one of the same name that the user agreed to replace,
+// in a folder whose device fills up: the copy runs in a private mount
+// namespace on a tmpfs of 512 KiB (the test program once more, below).
+TEST_F(PagesTest, SendToOverAFullDeviceKeepsTheFileItWouldReplace) {
+  const fs::path work = fs::canonical(dir.Path());
+  const std::string dev = (work / "dev").string();
+  fs::create_directories(dev);
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> envText = {"CW_SENDTO_WORK=" + work.string()};
+  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "test_browser_app", filter = "--gtest_filter=SendToFullDevice.*";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    if (::mount("tmpfs", dev.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0) ::_exit(77);
+    ::execve("/proc/self/exe", argv, envp.data());
+    ::_exit(78);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the sends in the namespace failed (output above)";
+}
+
+// Runs only in the namespace that the test above makes: <work>/dev is a
+// tmpfs of 512 KiB.
+struct SendToFullDevice : PagesTest {};
+
+TEST_F(SendToFullDevice, TheOldFileStaysAndTheUserIsTold) {
+  const char* w = std::getenv("CW_SENDTO_WORK");
+  if (!w) GTEST_SKIP() << "runs inside the namespace that PagesTest makes";
+  const fs::path dev = fs::path(w) / "dev";
+  const fs::path target = dev / "copies";
+  fs::create_directories(target);
+  auto put = [](const fs::path& path, std::size_t size, char c) {
+    std::ofstream(path, std::ios::binary) << std::string(size, c);
+  };
+  put(target / "d00.dxf", 60 * 1024, 'o');
+  put(dev / "filler", 250 * 1024, 'f');
+  Start(2, kLayout4);
+  // The drawing sent: a DXF of 300 KiB (a long comment before its line).
+  const fs::path src = P().Files().at(0);
+  {
+    std::ofstream o(src, std::ios::binary);
+    o << "999\n" << std::string(300 * 1024, 'c') << "\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+  }
+  CViewerCommands& c = *app->Commands();
+  const fs::path to = c.SendToFolder().toStdString();
+  fs::create_directories(to);
+  fs::create_directory_symlink(target, to / "copies");
+  c.LoadSendToList();
+  ASSERT_EQ(c.SendTo().size(), 1u);
+  int asked = 0;
+  std::vector<QString> messages;
+  c.GetHooks().ask = [&](const QString&) { return ++asked, true; };
+  c.GetHooks().message = [&](const QString& m) { messages.push_back(m); };
+  auto contents = [](const fs::path& p) {
+    std::ifstream i(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(i), {});
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(target)) out.push_back(e.path().filename().string());
+    return out;
+  };
+  P().Selection() = {0};
+  F().RunCommand(vcmd::kSendToFirst);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(contents(target / "d00.dxf") == std::string(60 * 1024, 'o')) << "the replaced file was lost";
+  EXPECT_EQ(names(), std::vector<std::string>{"d00.dxf"}) << "a temporary stayed";
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].toStdString(),
+            "次のファイルはコピーできませんでした。\n" + src.string() + "\n    ディスクの空き容量が足りません。");
+
+  // With room made, the same send replaces the file.
+  fs::remove(dev / "filler");
+  messages.clear();
+  F().RunCommand(vcmd::kSendToFirst);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(contents(target / "d00.dxf") == contents(src));
+  EXPECT_EQ(names(), std::vector<std::string>{"d00.dxf"});
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PagesTest, SendToSubmenuPlaces) {
