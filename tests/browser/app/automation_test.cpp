@@ -361,12 +361,14 @@ TEST_F(AutomationInBus, RealProgramListsADrawingReadInPartAsConvertedWithLosses)
   if (program.empty()) GTEST_SKIP() << "Tevara7 not built";
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.Path() / "config").string()));
   const fs::path cases = dir.Path() / "dxfcases";
+  fs::create_directories(cases);
   QProcess gen;
   gen.start(QStringLiteral("/usr/bin/python3"),
             {QString::fromStdString(std::string(CW_SOURCE_DIR) + "/tests/cad/formats/dxf_gen.py"),
              QStringLiteral("cases"), QString::fromStdString(cases.string())});
   ASSERT_TRUE(gen.waitForFinished(120000));
-  if (gen.exitCode() != 0) GTEST_SKIP() << "ezdxf generator not available";
+  if (gen.exitCode() != 0)
+    GTEST_SKIP() << "ezdxf generator not available: " << gen.readAllStandardError().toStdString();
   fs::copy_file(cases / "left_out.dxf", src + "left_out.dxf");
   fs::copy_file(cases / "r2000.dxf", src + "whole.dxf");
   CViewerApp app(dir.Path() / "profile");
