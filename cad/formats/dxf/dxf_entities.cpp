@@ -66,6 +66,9 @@ void Reader::Read() {
     if (kw <= DXF_KW_ENDSEC) break;
     // HATCH shares the keyword of the kinds passed over.
     const bool hatch = kw == DXF_KW_SKIPPED && ctx.value == "HATCH";
+    // A kind without a conversion is counted by its name (told at the end).
+    std::string unknownKind;
+    if (kw == DXF_KW_OTHER) unknownKind = ctx.value;
     ctx.ClearGroups();
     code = ctx.DxfReadGroupToStore(source);
     while (code != 0 && ctx.error == 0) {
@@ -119,7 +122,9 @@ void Reader::Read() {
       default:
         if (hatch) Hatch();
         // ATTDEF, SHAPE, unknown kinds, a VERTEX outside a POLYLINE and
-        // the structural BLOCK, ENDBLK and SEQEND are passed over.
+        // the structural BLOCK, ENDBLK and SEQEND are passed over; an
+        // unknown kind is counted as left out.
+        if (kw == DXF_KW_OTHER) NoteUnknownKind(unknownKind);
         break;
     }
     if (ctx.error != 0) break;
@@ -135,7 +140,10 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
   long sv = 0;
   const int spaceValue = ctx.IntOf(67, &sv) && sv == 1 ? 1 : 0;
   if (spaceValue == space) {
-    if (spaceValue == 1) ctx.otherSpaceSkipped = true;
+    if (spaceValue == 1) {
+      ctx.otherSpaceSkipped = true;
+      ++ctx.otherSpaceLeftOut;
+    }
     return false;
   }
   const int undef = ctx.options.undefLayer;
@@ -201,6 +209,20 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
   head->lineWidth = static_cast<std::uint8_t>(std::clamp(ctx.lineWidth, 0, DOC_WIDTHS - 1));
   if (dxfColor) *dxfColor = color;
   return true;
+}
+
+void Reader::NoteUnknownKind(const std::string& kind) {
+  // A viewport is a window onto model space, no figure of its own.
+  if (kind == "VIEWPORT") return;
+  long sv = 0;
+  const int spaceValue = ctx.IntOf(67, &sv) && sv == 1 ? 1 : 0;
+  if (spaceValue == space) {
+    // An entity of the other space: paper space's are counted with the
+    // rest of paper space; the paper-space reading passes model space over.
+    if (spaceValue == 1) ++ctx.otherSpaceLeftOut;
+    return;
+  }
+  ctx.NoteKindLeftOut(kind);
 }
 
 tagBPOINT Reader::V(const tagBPOINT& p) const {

@@ -47,6 +47,8 @@ class Reader {
   // The attributes of the gathered entity into head (false: the entity is
   // skipped); *dxfColor the resolved DXF colour number.
   bool Head(tagFIGHEAD* head, int* dxfColor = nullptr);
+  // Counts an entity of a kind without a conversion as left out.
+  void NoteUnknownKind(const std::string& kind);
   // A transformed point / vector (no offset).
   tagBPOINT X(const tagBPOINT& p) const;
   tagBPOINT V(const tagBPOINT& p) const;

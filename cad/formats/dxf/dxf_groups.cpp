@@ -1064,6 +1064,30 @@ void DxfReadContext::NoteUndefinedLayer(std::string_view name) {
   options.undefinedLayers.emplace_back(name);
 }
 
+void DxfReadContext::NoteKindLeftOut(std::string_view name) {
+  // The name as the file spells it when it is plain and short; the list
+  // stays short whatever the file holds.
+  constexpr std::size_t kMaxKinds = 16, kMaxName = 32;
+  std::string kind;
+  for (char c : name)
+    if (c > ' ' && c < 0x7F) kind += c;
+  if (kind.empty() || kind.size() > kMaxName || kind.size() != name.size()) kind = "?";
+  for (auto& [n, count] : kindsLeftOut)
+    if (n == kind) {
+      ++count;
+      return;
+    }
+  if (kindsLeftOut.size() >= kMaxKinds) {
+    kind = "?";
+    for (auto& [n, count] : kindsLeftOut)
+      if (n == kind) {
+        ++count;
+        return;
+      }
+  }
+  kindsLeftOut.emplace_back(std::move(kind), 1);
+}
+
 void DxfReadContext::WriteLogMessage(int n) { log.WriteLogMessage(n, sourceLine); }
 
 void DxfReadContext::WriteLogLine(std::string_view text) { log.WriteLogLine(text); }

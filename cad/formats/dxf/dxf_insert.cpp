@@ -112,7 +112,10 @@ void Reader::Insert() {
     return;
   }
   const int block = FindBlock(ctx, *name);
-  if (block < 0) return;
+  if (block < 0) {
+    ++ctx.insertsUndefined;
+    return;
+  }
   double z = 1;
   ctx.RealOf(43, &z);
   if (!std::isfinite(z)) z = 1;

@@ -52,8 +52,10 @@ void ResetWorkingLists(DxfOptions& o) {
 // What the limits against hostile files left out, the cycles not followed
 // and the hatches that could not be converted, told when the read ends
 // (a drawing nested too deeply may otherwise open empty without a word).
-// Through the automation too: its open answers with what was reported.
-void ReportCuts(DxfReadContext& ctx) {
+// Through the automation too: its open answers with what was reported,
+// there with what the reader passed over (paper space, insertions of
+// undefined blocks, kinds it has no conversion for).
+void ReportCuts(DxfReadContext& ctx, bool automation) {
   std::string text;
   if (ctx.insertsCut > 0)
     text += "複合図形の入れ子が " + std::to_string(ctx.maxInsertDepth) + " 段を超えたため、" +
@@ -73,9 +75,30 @@ void ReportCuts(DxfReadContext& ctx) {
     text += "パターンまたは境界を変換できないため、" + std::to_string(ctx.hatchesSkipped) +
             " 個のハッチングを読み込みませんでした。";
   }
-  if (text.empty()) return;
-  ctx.WriteLogLine(cw::Utf8ToCp932(text));
-  cw::ReportError(text, {}, cw::ReportIcon::Information);
+  // What the reader passes over by its rules: the program shows paper
+  // space in a second instance and says nothing of the rest; the log keeps
+  // it, and the automation, which has no second instance, is told all.
+  std::string passed;
+  auto add = [&passed](const std::string& line) {
+    if (!passed.empty()) passed += "\n";
+    passed += line;
+  };
+  if (automation && ctx.otherSpaceLeftOut > 0)
+    add("ペーパー空間にあるため、" + std::to_string(ctx.otherSpaceLeftOut) +
+        " 個の図形を読み込みませんでした。");
+  if (ctx.insertsUndefined > 0)
+    add("定義のない複合図形を挿入しているため、" + std::to_string(ctx.insertsUndefined) +
+        " 個の挿入を読み込みませんでした。");
+  if (!ctx.kindsLeftOut.empty()) {
+    std::string kinds;
+    for (const auto& [kind, count] : ctx.kindsLeftOut)
+      kinds += (kinds.empty() ? "" : "、") + kind + " " + std::to_string(count) + " 個";
+    add("変換できない種類の図形のため、" + kinds + "を読み込みませんでした。");
+  }
+  if (!text.empty()) ctx.WriteLogLine(cw::Utf8ToCp932(text));
+  if (!passed.empty()) ctx.WriteLogLine(cw::Utf8ToCp932(passed));
+  if (automation && !passed.empty()) text += (text.empty() ? "" : "\n") + passed;
+  if (!text.empty()) cw::ReportError(text, {}, cw::ReportIcon::Information);
 }
 
 void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
@@ -783,7 +806,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
     }
   }
   ctx.constructionLines.clear();
-  if (ctx.error == 0) ReportCuts(ctx);
+  if (ctx.error == 0) ReportCuts(ctx, program.automation);
   if (program.hooks.normalizeTextFormats) program.hooks.normalizeTextFormats(doc);
   status->StatusProgress(std::string(), -1);
   log.Close();
@@ -797,6 +820,9 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   res.entitiesCut = ctx.entitiesCut;
   res.insertsCycled = ctx.insertsCycled;
   res.hatchesSkipped = ctx.hatchesSkipped;
+  res.otherSpaceLeftOut = ctx.otherSpaceLeftOut;
+  res.insertsUndefined = ctx.insertsUndefined;
+  res.kindsLeftOut = ctx.kindsLeftOut;
   res.otherSpaceSkipped = ctx.otherSpaceSkipped;
   res.sourceApplication = ctx.sourceApplication;
   res.sourceVersion = ctx.sourceVersion;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cad/formats/dxf/dxf_options.h"
 
@@ -76,6 +78,13 @@ struct DxfReadResult {
   // HATCH entities not read (a pattern without an own kind, a boundary
   // that could not be read); also told at the end.
   long hatchesSkipped = 0;
+  // What the reader passes over by its rules: entities of paper space
+  // (while model space is read), insertions of blocks the file does not
+  // define, and entities of kinds it has no conversion for (by kind name).
+  // Logged, and told through the automation.
+  long otherSpaceLeftOut = 0;
+  long insertsUndefined = 0;
+  std::vector<std::pair<std::string, long>> kindsLeftOut;
   // The options as this read left them: the layer-name map with its used
   // marks and given names (entry n names own layer n, also after the
   // layers were sorted) and the undefined-name lists.

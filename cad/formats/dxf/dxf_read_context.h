@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_log.h"
@@ -345,6 +346,16 @@ class DxfReadContext {
   // HATCH entities not read: a pattern the program has no kind for, or a
   // boundary that could not be read.
   long hatchesSkipped = 0;
+  // Entities of paper space passed over while model space is read (the
+  // program shows them in a second instance; the automation has none).
+  long otherSpaceLeftOut = 0;
+  // Insertions of a block the file does not define.
+  long insertsUndefined = 0;
+  // Entities of kinds the reader has no conversion for, by kind name in
+  // order of first appearance.
+  std::vector<std::pair<std::string, long>> kindsLeftOut;
+  // Counts an entity of kind name left out for its kind.
+  void NoteKindLeftOut(std::string_view name);
 
   // ---- groups ----
   // Reads the next group into value and returns its code.  source

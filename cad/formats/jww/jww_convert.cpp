@@ -1068,17 +1068,16 @@ int JwwConverter::ConvertSolid(const JwSolid& r, const JwwXform& t) {
   head.lineType = 0;
   head.lineWidth = static_cast<std::uint8_t>(PenWidth(r.c.penColor));
   if (r.c.penStyle > 100) return FillArcSolid(r, head, t);
-  const auto& v = r.v;
-  for (double x : v)
+  for (double x : r.v)
     if (!Finite(x)) {
       ++m_stats.skipped;
       return 1;
     }
-  // Stored as corner 1, corner 4, corner 2, corner 3.
-  tagBPOINT c1 = JwwTransformPoint(t, v[0], v[1]);
-  tagBPOINT c4 = JwwTransformPoint(t, v[2], v[3]);
-  tagBPOINT c2 = JwwTransformPoint(t, v[4], v[5]);
-  tagBPOINT c3 = JwwTransformPoint(t, v[6], v[7]);
+  // The corners in outline order, as stored.
+  const tagBPOINT c1 = JwwTransformPoint(t, r.CornerX(1), r.CornerY(1));
+  const tagBPOINT c2 = JwwTransformPoint(t, r.CornerX(2), r.CornerY(2));
+  const tagBPOINT c3 = JwwTransformPoint(t, r.CornerX(3), r.CornerY(3));
+  tagBPOINT c4 = JwwTransformPoint(t, r.CornerX(4), r.CornerY(4));
   if (!Same(c1, c4) && Same(c3, c4)) c4 = c1;
   if (Same(c1, c4) && Same(c2, c3)) {
     if (Same(c1, c2)) return 1;

@@ -93,18 +93,19 @@ struct JwDim {  // CDataSunpou
 
 struct JwSolid {  // CDataSolid
   JwCommon c;
-  // The four corners as stored: corner 1, corner 4, corner 2, corner 3
-  // (pt[0] = corner 1, pt[1] = corner 4, pt[2] = corner 2, pt[3] = corner 3).
-  // An arc solid (pen style above 100) reads the eight numbers as centre x,
-  // centre y, radius, start, sweep, tilt, flatness and an eighth value:
-  // v[0..7] below are the same numbers in stored order.
+  // The four corners in outline order, as Jw_cad stores them: a wall is
+  // (x0, y1), (x0, y0), (x1, y0), (x1, y1); a triangle repeats its third
+  // corner as the fourth.  An arc solid (pen style above 100) reads the
+  // eight numbers as centre x, centre y, radius, start, sweep, tilt,
+  // flatness and an eighth value: v[0..7] below are the numbers in stored
+  // order.
   std::array<double, 8> v{};
   std::uint32_t rgb = 0;  // only when the pen colour is 10
 
-  // Corner k (1-4) in drawing order.
+  // Corner k (1-4).
   double CornerX(int k) const { return v[2 * Slot(k)]; }
   double CornerY(int k) const { return v[2 * Slot(k) + 1]; }
-  static int Slot(int k) { return k == 1 ? 0 : k == 4 ? 1 : (k == 2 || k == 3) ? k : 0; }
+  static int Slot(int k) { return k >= 1 && k <= 4 ? k - 1 : 0; }
 };
 
 struct JwBlockRef {  // CDataBlock

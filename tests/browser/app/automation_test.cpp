@@ -352,5 +352,56 @@ TEST_F(AutomationInBus, RealProgramReplacesAndConverts) {
   app.ExitInstance();
 }
 
+// The real drawing program converts a DXF it reads only in part (paper
+// space, insertions of an undefined block, a MESH; made by ezdxf through
+// the formats' test generator): the conversion lists it among the drawings
+// converted with losses, with what was left out and how many.
+TEST_F(AutomationInBus, RealProgramListsADrawingReadInPartAsConvertedWithLosses) {
+  const std::string program = RealTevara7();
+  if (program.empty()) GTEST_SKIP() << "Tevara7 not built";
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.Path() / "config").string()));
+  const fs::path cases = dir.Path() / "dxfcases";
+  fs::create_directories(cases);
+  QProcess gen;
+  gen.start(QStringLiteral("/usr/bin/python3"),
+            {QString::fromStdString(std::string(CW_SOURCE_DIR) + "/tests/cad/formats/dxf_gen.py"),
+             QStringLiteral("cases"), QString::fromStdString(cases.string())});
+  ASSERT_TRUE(gen.waitForFinished(120000));
+  if (gen.exitCode() != 0)
+    GTEST_SKIP() << "ezdxf generator not available: " << gen.readAllStandardError().toStdString();
+  fs::copy_file(cases / "left_out.dxf", src + "left_out.dxf");
+  fs::copy_file(cases / "r2000.dxf", src + "whole.dxf");
+  CViewerApp app(dir.Path() / "profile");
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(src)}, false));
+  app.Settings().cadExe = program;
+  app.Settings().curFolder = src;
+  QStringList messages;
+  app.showMessage = [&](const QString& t) { messages << t; };
+  app.runDialog = [&](QDialog& d) {
+    if (auto* c = qobject_cast<CFileConvertDlg*>(&d)) {
+      c->TargetEdit()->setText(QString::fromStdString(out));
+      c->ExtBox()->setCurrentIndex(c->ExtBox()->findText(QStringLiteral("TVD")));
+      c->OnSelectExtension();
+      c->accept();
+      return c->result();
+    }
+    return int(QDialog::Rejected);
+  };
+  ConvertFiles(app, {src + "left_out.dxf", src + "whole.dxf"});
+  app.ExitInstance();
+  EXPECT_TRUE(fs::exists(out + "left_out.tvd"));
+  EXPECT_TRUE(fs::exists(out + "whole.tvd"));
+  ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+  const QString& m = messages[0];
+  EXPECT_TRUE(m.startsWith(QStringLiteral("次のファイルは一部を読み込めないまま変換しました。\n") +
+                           QString::fromStdString(src + "left_out.dxf: ")))
+      << m.toStdString();
+  for (const char* told : {"ペーパー空間にあるため、3 個の図形を読み込みませんでした。",
+                           "定義のない複合図形を挿入しているため、2 個の挿入を読み込みませんでした。",
+                           "変換できない種類の図形のため、MESH 1 個を読み込みませんでした。"})
+    EXPECT_TRUE(m.contains(QString::fromUtf8(told))) << told << "\n" << m.toStdString();
+  EXPECT_FALSE(m.contains(QStringLiteral("whole.dxf"))) << m.toStdString();
+}
+
 }  // namespace
 }  // namespace lm

@@ -84,6 +84,37 @@ def write_exporter_cases(folder):
         msp.add_circle(((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2), (hi[1] - lo[1]) / 4)
         doc.saveas(f'{folder}/{name}.dxf')
     write_hatch_cases(folder)
+    write_left_out_cases(folder)
+
+
+def write_left_out_cases(folder):
+    """What a reader of model space passes over, as a CAD program's plan
+    holds it: a title block drawn in paper space (the active layout, whose
+    entities go to the ENTITIES section with group 67 = 1) beside its
+    viewport, insertions of a block the file does not define, and a MESH."""
+    doc = ezdxf.new('R2010')
+    doc.header['$EXTMIN'] = (0, 0, 0)
+    doc.header['$EXTMAX'] = (400, 250, 0)
+    door = doc.blocks.new('DOOR')
+    door.add_line((0, 0), (10, 10))
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (400, 0))
+    msp.add_line((0, 0), (0, 250))
+    msp.add_blockref('DOOR', (20, 20))
+    msp.add_blockref('WINDOW', (40, 20))
+    msp.add_blockref('WINDOW', (60, 20))
+    mesh = msp.add_mesh()
+    with mesh.edit_data() as data:
+        data.vertices = [(100, 100, 0), (110, 100, 0), (110, 110, 0), (100, 110, 0)]
+        data.faces = [(0, 1, 2, 3)]
+    paper = doc.layout('Layout1')
+    paper.add_viewport(center=(150, 100), size=(250, 150), view_center_point=(200, 125),
+                       view_height=250)
+    paper.add_line((0, 0), (420, 0))
+    paper.add_text('TITLE', dxfattribs={'height': 5, 'insert': (300, 10)})
+    paper.add_circle((400, 20), 5)
+    doc.saveas(f'{folder}/left_out.dxf')
+    doc.saveas(f'{folder}/left_out_bin.dxf', fmt='bin')
 
 
 def write_hatch_cases(folder):

@@ -411,3 +411,66 @@ TEST(DxfExporterHatch, BoundaryPathsOfEveryKind) {
 }
 
 }  // namespace
+
+// ---- what the reader passes over ------------------------------------------------------------------
+
+namespace {
+
+// A plan as a CAD program writes it (dxf_gen.py left_out): model space
+// with a block insertion, two insertions of a block the file does not
+// define and a MESH, a title block in paper space beside its viewport.
+// The program shows paper space in a second instance and passes the rest
+// over without a box; the log keeps what was passed over, and an open
+// through the automation (which has no second instance) is told all of it.
+TEST(DxfExporterLeftOut, PaperSpaceUndefinedBlocksAndMeshAreCountedAndTold) {
+  const auto& dir = dxftest::CasesDir();
+  if (dir.empty()) GTEST_SKIP() << "ezdxf generator not available";
+  const char* const told[] = {"ペーパー空間にあるため、3 個の図形を読み込みませんでした。",
+                              "定義のない複合図形を挿入しているため、2 個の挿入を読み込みませんでした。",
+                              "変換できない種類の図形のため、MESH 1 個を読み込みませんでした。"};
+  for (const char* name : {"left_out.dxf", "left_out_bin.dxf"}) {
+    for (const bool automation : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (automation ? " through the automation" : ""));
+      cw::CollectingReporter reports;
+      cw::ScopedErrorReporter scope(&reports);
+      tv::CDrawDoc doc;
+      tv::DxfProgram program;
+      program.options.autoPaper = 0;
+      program.automation = automation;
+      const tv::DxfReadResult r = tv::ReadDxf(doc, dir / name, program);
+      ASSERT_EQ(r.error, 0);
+      // Model space is read whole: two lines and the door's.
+      EXPECT_EQ(doc.m_Lines.Count(), 3);
+      EXPECT_TRUE(r.otherSpaceSkipped);
+      EXPECT_EQ(r.otherSpaceLeftOut, 3);
+      EXPECT_EQ(r.insertsUndefined, 2);
+      ASSERT_EQ(r.kindsLeftOut.size(), 1u);
+      EXPECT_EQ(r.kindsLeftOut[0].first, "MESH");
+      EXPECT_EQ(r.kindsLeftOut[0].second, 1);
+      const std::string log = dxftest::ReadFile(r.logPath);  // written as UTF-8
+      for (int k = automation ? 0 : 1; k < 3; ++k) EXPECT_NE(log.find(told[k]), std::string::npos) << log;
+      if (!automation) {
+        // The second instance shows paper space: not told as lost here.
+        EXPECT_EQ(log.find("ペーパー空間"), std::string::npos) << log;
+        EXPECT_TRUE(reports.entries.empty());
+        continue;
+      }
+      ASSERT_EQ(reports.entries.size(), 1u);
+      for (const char* t : told)
+        EXPECT_NE(reports.entries[0].message.find(t), std::string::npos) << reports.entries[0].message;
+    }
+  }
+  // A file without any of these says nothing.
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tv::CDrawDoc doc;
+  tv::DxfProgram program;
+  program.automation = true;
+  const tv::DxfReadResult r = tv::ReadDxf(doc, dir / "r2000.dxf", program);
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.otherSpaceLeftOut + r.insertsUndefined, 0);
+  EXPECT_TRUE(r.kindsLeftOut.empty());
+  EXPECT_TRUE(reports.entries.empty());
+}
+
+}  // namespace

@@ -43,6 +43,7 @@
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
+#include "tests/cad/formats/jww_read_util.h"
 #include "tests/support/test_support.h"
 
 namespace xmatrix {
@@ -713,6 +714,102 @@ TEST(ExchangeMatrix, EveryFormatReadIsWrittenInEveryFormat) {
       Compare(t, src, FactsOf(*back));
     }
   }
+  for (const auto& r : program.reports.entries) ADD_FAILURE() << "told: " << r.message;
+}
+
+// The walls of a Jw_cad plan (solids stored as Jw_cad writes them), the
+// fills they open as written to PDF and DXF and judged by outside readers:
+// every filled path of the PDF is a simple polygon and their areas stand
+// to each other as the walls' do; the SOLIDs of the DXF cover exactly the
+// walls (shapely: the union's area and what lies outside either).
+TEST(ExchangeMatrix, JwCadWallSolidsKeepTheirShapeInPdfAndDxf) {
+  if (!ToolExists("qpdf")) GTEST_SKIP() << "no qpdf";
+  ASSERT_FALSE(jwwtest::CasesDir().empty());
+  cw::test::TempFolder dir("xmatrix-walls");
+  Program program;
+  tv::AttrClearExtendedColors();
+  std::unique_ptr<CDrawDoc> doc = program.Open(jwwtest::Case("walls.jww"));
+  ASSERT_TRUE(doc);
+  tagBLINE paper{};
+  PaperGetSize(doc->m_nPaper, &paper);
+  const double cx = (paper.p1.x + paper.p2.x) / 2, cy = (paper.p1.y + paper.p2.y) / 2;
+  // The walls as Python lists, in drawing coordinates.
+  std::ostringstream walls;
+  walls.precision(17);
+  walls << "[";
+  for (const jwwtest::WallSolid& w : jwwtest::WallSolids()) {
+    walls << "[";
+    for (const tagBPOINT& q : w.outline) walls << "(" << q.x + cx << "," << q.y + cy << "),";
+    walls << "],";
+  }
+  walls << "]";
+
+  const fs::path pdf = dir.Path() / "walls.pdf", qdf = dir.Path() / "walls-qdf.pdf";
+  ASSERT_TRUE(program.Save(*doc, pdf));
+  int status = -1;
+  const std::string expand = cw::test::RunProgram(
+      {"qpdf", "--qdf", "--object-streams=disable", pdf.string(), qdf.string()}, &status);
+  ASSERT_EQ(status, 0) << expand;
+  const std::string pdfJudge =
+      "import re, sys\n"
+      "from shapely.geometry import Polygon\n"
+      "walls = " + walls.str() + "\n"
+      "data = open(sys.argv[1], 'rb').read().decode('latin-1')\n"
+      "num = r'[-+]?(?:\\d+\\.?\\d*|\\.\\d+)'\n"
+      "tok = re.compile(r'(' + num + r') (' + num + r') ([ml])\\s|(?<![A-Za-z])(f\\*?)\\s|(?<![A-Za-z])([Sn])\\s')\n"
+      "fills, path = [], []\n"
+      "for m in tok.finditer(data):\n"
+      "    if m.group(3) == 'm':\n"
+      "        path = [(float(m.group(1)), float(m.group(2)))]\n"
+      "    elif m.group(3) == 'l':\n"
+      "        path.append((float(m.group(1)), float(m.group(2))))\n"
+      "    elif m.group(4):\n"
+      "        if len(path) >= 3: fills.append(path)\n"
+      "        path = []\n"
+      "    else:\n"
+      "        path = []\n"
+      "print('fills', len(fills))\n"
+      "print('crossing', sum(1 for f in fills if not Polygon(f).is_valid))\n"
+      "got = sorted(Polygon(f).area for f in fills)\n"
+      "want = sorted(Polygon(w).area for w in walls)\n"
+      "k = got[-1] / want[-1] if got and got[-1] > 0 else 0\n"
+      "print('ratios', ' '.join('%.4f' % (g / (k * w)) for g, w in zip(got, want)))\n";
+  const std::string pdfOut =
+      cw::test::RunProgram({CW_PYTHON, "-c", pdfJudge, qdf.string()}, &status);
+  ASSERT_EQ(status, 0) << pdfOut;
+  EXPECT_NE(pdfOut.find("fills 5\n"), std::string::npos) << pdfOut;
+  EXPECT_NE(pdfOut.find("crossing 0\n"), std::string::npos) << pdfOut;
+  EXPECT_NE(pdfOut.find("ratios 1.0000 1.0000 1.0000 1.0000 1.0000\n"), std::string::npos)
+      << pdfOut;
+
+  // The DXF is written in the drawing's real size: the walls at its scale.
+  const fs::path dxf = dir.Path() / "walls.dxf";
+  ASSERT_TRUE(program.Save(*doc, dxf));
+  const double scale = doc->m_dDisplayScale;
+  const std::string dxfJudge =
+      "import sys, ezdxf\n"
+      "from shapely.geometry import Polygon\n"
+      "from shapely.ops import unary_union\n"
+      "walls = " + walls.str() + "\n"
+      "k = float(sys.argv[2])\n"
+      "walls = [[(x * k, y * k) for x, y in w] for w in walls]\n"
+      "d = ezdxf.readfile(sys.argv[1])\n"
+      "solids = [e for e in d.modelspace() if e.dxftype() == 'SOLID']\n"
+      "polys = []\n"
+      "for e in solids:\n"
+      "    v = [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx3, e.dxf.vtx2]\n"
+      "    polys.append(Polygon([(p.x, p.y) for p in v]))\n"
+      "print('crossing', sum(1 for p in polys if not p.is_valid))\n"
+      "filled = unary_union([p.buffer(0) for p in polys])\n"
+      "want = unary_union([Polygon(w) for w in walls])\n"
+      "print('area %.3f of %.3f' % (filled.area / k / k, want.area / k / k))\n"
+      "print('outside %.3f' % (filled.symmetric_difference(want).area / k / k))\n";
+  const std::string dxfOut = cw::test::RunProgram(
+      {CW_PYTHON, "-c", dxfJudge, dxf.string(), std::to_string(scale)}, &status);
+  ASSERT_EQ(status, 0) << dxfOut;
+  EXPECT_NE(dxfOut.find("crossing 0\n"), std::string::npos) << dxfOut;
+  EXPECT_NE(dxfOut.find("area 5512.000 of 5512.000\n"), std::string::npos) << dxfOut;
+  EXPECT_NE(dxfOut.find("outside 0.000\n"), std::string::npos) << dxfOut;
   for (const auto& r : program.reports.entries) ADD_FAILURE() << "told: " << r.message;
 }
 

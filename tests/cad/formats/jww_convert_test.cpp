@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
+#include "tests/cad/formats/jww_read_util.h"
 
 namespace {
 
@@ -377,28 +379,50 @@ TEST(JwwConvert, TextsVerticalAndStyled) {
   }
 }
 
+// The four stored corners are corners 1 to 4 in outline order, as Jw_cad
+// writes them: a wall is (x0, y1), (x0, y0), (x1, y0), (x1, y1); a
+// triangle repeats its third corner.
 TEST(JwwConvert, SolidsQuadsTrianglesAndLines) {
   struct Case {
-    std::array<double, 8> v;  // corners 1, 4, 2, 3
+    const char* what;
+    std::array<double, 8> v;  // corners 1, 2, 3, 4 as stored
     int hatches, edges, lines;
+    double area;
   };
   const Case cases[] = {
-      {{0, 0, 0, 10, 10, 0, 10, 10}, 1, 5, 0},  // quadrilateral
-      {{0, 0, 0, 0, 10, 0, 10, 10}, 1, 4, 0},  // corners 1 = 4: triangle
-      {{0, 0, 0, 10, 10, 0, 0, 10}, 1, 4, 0},  // 3 = 4: corner 4 becomes 1
-      {{0, 0, 0, 0, 10, 5, 10, 5}, 0, 0, 1},  // degenerate: a line
+      {"wall", {0, 10, 0, 0, 10, 0, 10, 10}, 1, 5, 0, 100},
+      {"wall stored from its lower left", {0, 0, 120, 0, 120, 910, 0, 910}, 1, 5, 0, 120 * 910},
+      {"parallelogram", {0, 0, 4, 0, 5, 3, 1, 3}, 1, 5, 0, 12},
+      {"triangle, third corner repeated", {0, 0, 10, 0, 10, 10, 10, 10}, 1, 4, 0, 50},
+      {"triangle, corner 4 = corner 1", {0, 0, 10, 0, 10, 10, 0, 0}, 1, 4, 0, 50},
+      {"corners 1 = 4 and 2 = 3: a line", {0, 0, 10, 5, 10, 5, 0, 0}, 0, 0, 1, 0},
   };
   for (const Case& c : cases) {
     Fixture f;
     JwSolid s;
     s.c = Pen(1, 2);
     s.v = c.v;
-    ASSERT_EQ(f.Convert(One(s, JwKind::Solid, &JwList::solids)), 1);
-    EXPECT_EQ(f.doc.m_Hatches.Size(), c.hatches);
-    EXPECT_EQ(f.doc.m_HatchEdges.Size(), c.edges);
-    EXPECT_EQ(f.doc.m_Lines.Size(), c.lines);
-    if (c.hatches) {
+    ASSERT_EQ(f.Convert(One(s, JwKind::Solid, &JwList::solids)), 1) << c.what;
+    EXPECT_EQ(f.doc.m_Hatches.Size(), c.hatches) << c.what;
+    EXPECT_EQ(f.doc.m_HatchEdges.Size(), c.edges) << c.what;
+    EXPECT_EQ(f.doc.m_Lines.Size(), c.lines) << c.what;
+    if (c.hatches && f.doc.m_Hatches.Size() == 1) {
       EXPECT_EQ(f.doc.m_Hatches[0].pattern, HATCH_SOLID);
+      const std::vector<tagBPOINT> outline = jwwtest::FillOutline(f.doc, 0);
+      EXPECT_TRUE(jwwtest::Simple(outline)) << c.what << ": the fill crosses itself";
+      EXPECT_NEAR(jwwtest::Area(outline), c.area, 1e-9) << c.what;
+      // The outline runs through the stored corners in their order.
+      for (std::size_t k = 0; k < outline.size() && k < 4; ++k) {
+        EXPECT_DOUBLE_EQ(outline[k].x, c.v[2 * k]) << c.what << " corner " << k + 1;
+        EXPECT_DOUBLE_EQ(outline[k].y, c.v[2 * k + 1]) << c.what << " corner " << k + 1;
+      }
+    }
+    if (c.lines && f.doc.m_Lines.Size() == 1) {
+      const tagBLINE& l = f.doc.m_Lines[0].line;
+      EXPECT_DOUBLE_EQ(l.p1.x, c.v[0]);
+      EXPECT_DOUBLE_EQ(l.p1.y, c.v[1]);
+      EXPECT_DOUBLE_EQ(l.p2.x, c.v[2]);
+      EXPECT_DOUBLE_EQ(l.p2.y, c.v[3]);
     }
   }
 }
@@ -602,6 +626,57 @@ TEST(JwwConvertReal, EveryDrawingConvertsWithItsRecords) {
       }
     }
     EXPECT_DOUBLE_EQ(doc.m_dCurScale, file.header.groups[file.header.writeGroup & 15].scale);
+  }
+}
+
+// Lines are skipped only by their pen (style and colour); however short,
+// a line the pen keeps is converted with its ends as stored: both ends
+// within 0.001 of each other, just apart along one axis, or equal.  The
+// real drawings hold such lines (Test4.jww and Test7.jww six each).
+TEST(JwwConvertReal, ShortLinesAreKept) {
+  const std::array<double, 4> lines[] = {
+      {0, 0, 0.00085, 0.00085},  // 0.0012 long, under 0.001 along both axes
+      {0, 0, 0.00112, 0},        // 0.00112 long, along x
+      {10, 20, 10, 20.0005},
+      {3, 3, 3, 3},  // a point
+  };
+  for (const auto& v : lines) {
+    Fixture f;
+    JwLine l;
+    l.c = Pen(1, 2);
+    l.x1 = v[0], l.y1 = v[1], l.x2 = v[2], l.y2 = v[3];
+    ASSERT_EQ(f.Convert(One(l, JwKind::Line, &JwList::lines)), 1);
+    ASSERT_EQ(f.doc.m_Lines.Size(), 1) << v[2];
+    const tagBLINE& g = f.doc.m_Lines[0].line;
+    EXPECT_EQ(g.p1.x, v[0]);
+    EXPECT_EQ(g.p1.y, v[1]);
+    EXPECT_EQ(g.p2.x, v[2]);
+    EXPECT_EQ(g.p2.y, v[3]);
+  }
+  const struct {
+    const char* file;
+    int lines, shortLines;
+  } real[] = {{"Test4.jww", 72, 6}, {"Test7.jww", 4076, 6}};
+  for (const auto& r : real) {
+    const std::filesystem::path path = std::filesystem::path(CW_TESTDATA_DIR) / "jww" / r.file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no test drawings";
+    JwwFile file;
+    ASSERT_TRUE(ReadJww(path, JwwMode::Drawing, file).ok());
+    CDrawDoc doc;
+    doc.ResetDocumentState(true);
+    JwwConverter conv(doc, JwwMode::Drawing, JwwConvertSettings{}, JwwConvertHooks{});
+    conv.ApplyHeader(file);
+    ASSERT_EQ(conv.ConvertFile(file), 1);
+    int live = 0, shortLines = 0;
+    for (int i = 0; i < doc.m_Lines.Size(); ++i) {
+      const tagFIGLINE& l = doc.m_Lines[i];
+      if (l.head.state < 0) continue;
+      ++live;
+      if (std::fabs(l.line.p2.x - l.line.p1.x) < 0.001 && std::fabs(l.line.p2.y - l.line.p1.y) < 0.001)
+        ++shortLines;
+    }
+    EXPECT_EQ(live, r.lines) << r.file;
+    EXPECT_EQ(shortLines, r.shortLines) << r.file;
   }
 }
 

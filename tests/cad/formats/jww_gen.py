@@ -294,9 +294,9 @@ def full_drawing(version, big=False, embedded=None, part=False, names=True, bloc
     w.new_object("CDataSunpou")
     sunpou(w, arrows=dim_arrows)
     w.new_object("CDataSolid")
-    solid(w, [0, 0, 0, 10, 10, 0, 10, 10])
+    solid(w, [0, 10, 0, 0, 10, 0, 10, 10])  # a square, corners in outline order
     w.new_object("CDataSolid")
-    solid(w, [1, 1, 1, 1, 5, 5, 5, 5], rgb=0x123456)
+    solid(w, [1, 1, 5, 5, 5, 5, 1, 1], rgb=0x123456)  # corners 1 = 4, 2 = 3: a line
     w.ref(line_idx)
     w.new_object("CDataBlock")
     block_ref(w, 200, 100, 2, 2, math.pi, 7)
@@ -384,6 +384,62 @@ def huge_count(version=600):
     w.u32(0x7FFFFFFF)
     w.new_object("CDataSen")
     sen(w, 0, 0, 1, 1)
+    return bytes(w.b)
+
+
+def wall(x0, y0, x1, y1):
+    """A wall's solid as Jw_cad stores it: its corners in outline order,
+    starting at the upper left and going down."""
+    return [x0, y1, x0, y0, x1, y0, x1, y1]
+
+
+def triangle(a, b, c):
+    """A triangle's solid as Jw_cad stores it: the third corner repeated."""
+    return [*a, *b, *c, *c]
+
+
+# The solids of walls_drawing, in drawing units around the paper's centre
+# (a part: around its reference point): (kind, corners, where).  The block
+# is placed at WALL_BLOCK_AT; its wall's corners are given in the block.
+WALLS = [wall(-100, -60, -88, 60), wall(-88, 48, 60, 60), wall(48, -60, 60, 48)]
+WALL_TRIANGLE = triangle((0, -40), (40, -40), (40, -10))
+WALL_BLOCK_AT = (-60, -50)
+WALL_IN_BLOCK = wall(0, 0, 10, 40)
+
+
+def walls_drawing(version=700, part=False):
+    """A plan's walls as Jw_cad writes them: three wall solids, a triangle,
+    a line, and a block holding a wall placed once."""
+    w = Writer(version, wide=version >= 700)
+    w.raw(b"JwsData." if part else b"JwwData.")
+    if part:
+        w.zeros(192)
+    w.u32(version)
+    if part:
+        part_header(w, ref=(0.0, 0.0))
+    else:
+        drawing_header(w)
+    w.count(len(WALLS) + 3)
+    for pts in WALLS:
+        w.new_object("CDataSolid")
+        solid(w, pts, colour=2)
+    w.new_object("CDataSolid")
+    solid(w, WALL_TRIANGLE, colour=2)
+    w.new_object("CDataSen")
+    sen(w, -100, -70, 60, -70)
+    w.new_object("CDataBlock")
+    block_ref(w, WALL_BLOCK_AT[0], WALL_BLOCK_AT[1], 1, 1, 0, 3)
+    w.count(1)
+    w.new_object("CDataList")
+
+    def body(w):
+        w.count(1)
+        w.new_object("CDataSolid")
+        solid(w, WALL_IN_BLOCK, colour=2)
+
+    block_def(w, 3, "wall", body)
+    if version >= 700 and not part:
+        w.u32(0)  # no embedded files
     return bytes(w.b)
 
 
@@ -548,6 +604,8 @@ CASES = {
     "deepchain.jww": lambda: block_chain(1200, 1),
     "fanbomb.jww": lambda: block_chain(30, 10),
     "image700.jww": image_drawing,
+    "walls.jww": lambda: walls_drawing(),
+    "walls.jws": lambda: walls_drawing(600, part=True),
     "pic.bmp": IMAGE_PIC,
 }
 CASES.update(BMP_CASES)

@@ -12,6 +12,7 @@
 #include "cad/formats/format_settings.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/model/draw_doc.h"
+#include "common/geometry/paper.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/cad/formats/jww_read_util.h"
@@ -133,6 +134,47 @@ TEST(JwwOpen, WhatTheBlockLimitsLeaveOutIsTold) {
     EXPECT_NE(reports.entries[0].message.find(row.told), std::string::npos)
         << reports.entries[0].message;
   }
+}
+
+// A plan's walls as Jw_cad writes them (each solid's corners in outline
+// order), a triangle and a wall inside a block: each fill runs round its
+// outline without crossing itself, in a drawing and in a symbol file.
+TEST(JwwOpen, WallSolidsFillTheirOutline) {
+  ASSERT_FALSE(jwwtest::CasesDir().empty());
+  const std::vector<jwwtest::WallSolid>& want = jwwtest::WallSolids();
+  auto check = [&](const CDrawDoc& doc, tagBPOINT at, const char* what) {
+    ASSERT_EQ(doc.m_Hatches.Count(), static_cast<int>(want.size())) << what;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const std::vector<tagBPOINT> got = jwwtest::FillOutline(doc, static_cast<int>(i));
+      EXPECT_TRUE(jwwtest::Simple(got)) << what << " solid " << i << " crosses itself";
+      EXPECT_NEAR(jwwtest::Area(got), want[i].area, 1e-6) << what << " solid " << i;
+      ASSERT_EQ(got.size(), want[i].outline.size()) << what << " solid " << i;
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        const tagBPOINT& w = want[i].outline[k];
+        EXPECT_NEAR(got[k].x, w.x + at.x, 1e-9) << what << " solid " << i << " corner " << k;
+        EXPECT_NEAR(got[k].y, w.y + at.y, 1e-9) << what << " solid " << i << " corner " << k;
+      }
+    }
+  };
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  {
+    CDrawDoc doc;
+    tv::DocFileApp app;
+    ASSERT_TRUE(tv::ReadJwwDocument(doc, jwwtest::Case("walls.jww"), app, tv::JwwProgram{}));
+    tagBLINE paper{};
+    PaperGetSize(doc.m_nPaper, &paper);
+    check(doc, {(paper.p1.x + paper.p2.x) / 2, (paper.p1.y + paper.p2.y) / 2}, "walls.jww");
+  }
+  {
+    CDrawDoc scratch;
+    scratch.ResetDocumentState(true);
+    tv::JwsPartInfo info;
+    ASSERT_TRUE(tv::ConvertJwsPart(scratch, jwwtest::Case("walls.jws"), tv::JwwProgram{},
+                                   [](const tv::jww::JwwArrowItem&) { return true; }, &info));
+    check(scratch, {0, 0}, "walls.jws");
+  }
+  EXPECT_TRUE(reports.entries.empty());
 }
 
 TEST(JwwOpen, ARefusedFileLeavesTheDocument) {

@@ -110,13 +110,13 @@ TEST_P(JwwReadVersions, ReadsEveryRecordClass) {
     EXPECT_DOUBLE_EQ(30.0, l.dims[0].points[3].x);
   }
   ASSERT_EQ(2u, l.solids.size());
-  EXPECT_DOUBLE_EQ(10.0, l.solids[0].v[3]);
-  // Stored as corners 1, 4, 2, 3.
-  EXPECT_DOUBLE_EQ(0.0, l.solids[0].CornerX(4));
-  EXPECT_DOUBLE_EQ(10.0, l.solids[0].CornerY(4));
-  EXPECT_DOUBLE_EQ(10.0, l.solids[0].CornerX(2));
-  EXPECT_DOUBLE_EQ(0.0, l.solids[0].CornerY(2));
-  EXPECT_DOUBLE_EQ(10.0, l.solids[0].CornerY(3));
+  EXPECT_DOUBLE_EQ(0.0, l.solids[0].v[3]);
+  // Stored as corners 1, 2, 3, 4: the square's outline from its upper left.
+  const double square[4][2] = {{0, 10}, {0, 0}, {10, 0}, {10, 10}};
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_DOUBLE_EQ(square[k - 1][0], l.solids[0].CornerX(k)) << "corner " << k;
+    EXPECT_DOUBLE_EQ(square[k - 1][1], l.solids[0].CornerY(k)) << "corner " << k;
+  }
   EXPECT_EQ(10, l.solids[1].c.penColor);
   EXPECT_EQ(0x123456u, l.solids[1].rgb);
   ASSERT_EQ(1u, l.blockRefs.size());

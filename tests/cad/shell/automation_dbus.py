@@ -182,6 +182,25 @@ def main():
         got = len(ezdxf.readfile(back).modelspace().query("LINE"))
         check(got == lines, "%s: %d lines, %d expected" % (name, got, lines))
 
+    # What the reader passes over by its rules (paper space, insertions of
+    # a block the file does not define, a MESH) is told too: the program
+    # has no second instance for paper space when a client opens.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "formats"))
+    import dxf_gen
+    dxf_gen.write_left_out_cases(work)
+    for name in ("left_out.dxf", "left_out_bin.dxf"):
+        ok, message = doc.OpenChecked(os.path.join(work, name))
+        check(ok, "%s: OpenChecked %r" % (name, message))
+        for told in ("ペーパー空間にあるため、3 個の図形を読み込みませんでした。",
+                     "定義のない複合図形を挿入しているため、2 個の挿入を読み込みませんでした。",
+                     "変換できない種類の図形のため、MESH 1 個を読み込みませんでした。"):
+            check(told in message, "%s: OpenChecked message %r lacks %r" % (name, message, told))
+        back = os.path.join(work, name + "-back.dxf")
+        ok, message = doc.SaveAsChecked(back)
+        check(ok, "%s: SaveAsChecked %s" % (name, message))
+        got = len(ezdxf.readfile(back).modelspace().query("LINE"))
+        check(got == 3, "%s: %d lines, model space's 3 expected" % (name, got))
+
     doc.Quit()
     dbus_iface = dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
                                 "org.freedesktop.DBus")

@@ -23,6 +23,7 @@
 #include "cad/output/qt/image_device.h"
 #include "common/geometry/paper.h"
 #include "platform/error_report.h"
+#include "tests/cad/formats/jww_read_util.h"
 #include "tests/cad/output/qt/gui_app.h"
 
 namespace {
@@ -142,6 +143,64 @@ TEST(JwwRender, RealDrawingsLookLikeTheirFigures) {
     }
     EXPECT_FALSE(InkNear(r, {r.paper.p1.x + 0.5, r.paper.p2.y - 0.5}));
   }
+}
+
+// Whether p lies inside the polygon at least margin away from its edges.
+bool DeepInside(const std::vector<tagBPOINT>& poly, const tagBPOINT& p, double margin) {
+  bool in = false;
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const tagBPOINT &a = poly[i], &b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+      in = !in;
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+    if (std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)) < margin) return false;
+  }
+  return in;
+}
+
+// The walls of a Jw_cad plan as the screen's backing image shows them:
+// every pixel inside a wall, a triangle and a wall placed through a block
+// is filled (a fill that crossed itself would leave half of each wall
+// empty).
+TEST(JwwRender, WallSolidsAreFilledWhole) {
+  tv::test::GuiTestApp();
+  ASSERT_FALSE(jwwtest::CasesDir().empty());
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tv::CDrawDoc doc;
+  tv::DocFileApp app;
+  ASSERT_TRUE(tv::ReadJwwDocument(doc, jwwtest::Case("walls.jww"), app, tv::JwwProgram{}));
+  const Rendered r = Render(doc);
+  QDir().mkpath("jww_png");
+  r.img.save(QStringLiteral("jww_png/walls.png"));
+  const double cx = (r.paper.p1.x + r.paper.p2.x) / 2, cy = (r.paper.p1.y + r.paper.p2.y) / 2;
+  for (std::size_t i = 0; i < jwwtest::WallSolids().size(); ++i) {
+    std::vector<tagBPOINT> poly = jwwtest::WallSolids()[i].outline;
+    for (tagBPOINT& q : poly) q = {q.x + cx, q.y + cy};
+    double lo[2] = {poly[0].x, poly[0].y}, hi[2] = {poly[0].x, poly[0].y};
+    for (const tagBPOINT& q : poly) {
+      lo[0] = std::min(lo[0], q.x), lo[1] = std::min(lo[1], q.y);
+      hi[0] = std::max(hi[0], q.x), hi[1] = std::max(hi[1], q.y);
+    }
+    const int x0 = std::max(0, static_cast<int>((lo[0] - r.paper.p1.x) * kPxPerMm) - 1);
+    const int x1 = std::min(r.img.width(), static_cast<int>((hi[0] - r.paper.p1.x) * kPxPerMm) + 2);
+    const int y0 = std::max(0, static_cast<int>((r.paper.p2.y - hi[1]) * kPxPerMm) - 1);
+    const int y1 = std::min(r.img.height(), static_cast<int>((r.paper.p2.y - lo[1]) * kPxPerMm) + 2);
+    int inside = 0, filled = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const tagBPOINT w{r.paper.p1.x + (x + 0.5) / kPxPerMm, r.paper.p2.y - (y + 0.5) / kPxPerMm};
+        if (!DeepInside(poly, w, 1.5 / kPxPerMm)) continue;
+        ++inside;
+        if (tv::QColorToFigColor(r.img.pixelColor(x, y)) != kPaper) ++filled;
+      }
+    ASSERT_GT(inside, 100) << "solid " << i;
+    EXPECT_EQ(filled, inside) << "solid " << i << ": " << filled << " of " << inside
+                              << " pixels inside filled";
+  }
+  EXPECT_TRUE(reports.entries.empty());
 }
 
 }  // namespace
