@@ -479,6 +479,70 @@ TEST_F(DocFileIo, ABackupThatIsTheDrawingsOwnFileIsKept) {
   EXPECT_NE(Slurp(tvb), old);
 }
 
+// Drawings and backups reached through symbolic links: the ".tvb" holds
+// the drawing as it was before each save, a file of its own; a link to
+// the drawing stays a link and the file it points at takes the new drawing.
+TEST_F(DocFileIo, BackupsThroughSymbolicLinksHoldTheOldDrawing) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool drawingIsLink;  // the drawing is opened and saved through a link
+    const char* tvbLink;  // what the ".tvb" beside it links to ("" none)
+  };
+  const Case cases[] = {
+      {"through_link", true, ""},
+      {"tvb_to_drawing", false, "tvb_to_drawing.tvd"},
+      {"both", true, "real/both.tvd"},
+      {"tvb_to_link", true, "tvb_to_link.tvd"},
+      {"tvb_dangling", false, "nowhere.tvd"},
+  };
+  fs::create_directories(dir.Path() / "real");
+  app.keepBackup = 1;
+  int saves = 0, held = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name) + ".tvd";
+    const fs::path real = c.drawingIsLink ? dir.Path() / "real" / name : dir.Path() / name;
+    const std::string path = P(name);
+    const std::string tvb = tv::BackupPathOf(path);
+    SaveDrawing(real.string(), 1);
+    if (c.drawingIsLink) fs::create_symlink(fs::path("real") / name, path);
+    if (*c.tvbLink) fs::create_symlink(c.tvbLink, tvb);
+    for (int save = 0; save < 2; ++save) {
+      SCOPED_TRACE(save);
+      CDrawDoc doc;
+      ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+      const int before = doc.m_Lines.Count();
+      AddLine(doc, 20 + save);
+      doc.SetModifiedFlag(true);
+      ASSERT_TRUE(tv::DoSave(doc, path, true, app));
+      app.lock.Release();
+      ++saves;
+      // The drawing: still reached the same way, the new one.
+      EXPECT_EQ(fs::is_symlink(path), c.drawingIsLink);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real)));
+      CDrawDoc now;
+      ASSERT_TRUE(tv::OpenDocumentFile(now, path, app));
+      app.lock.Release();
+      EXPECT_EQ(now.m_Lines.Count(), before + 1);
+      // The backup: a plain file of its own with the drawing before the save.
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tvb)));
+      EXPECT_FALSE(fs::equivalent(tvb, real));
+      CDrawDoc kept;
+      ASSERT_TRUE(tv::OpenDocumentFile(kept, tvb, app));
+      if (kept.m_Lines.Count() == before && !fs::equivalent(tvb, real)) ++held;
+      EXPECT_EQ(kept.m_Lines.Count(), before);
+    }
+    // Nothing of the saves is left beside the files.
+    for (const fs::path& folder : {dir.Path(), dir.Path() / "real"})
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_NE(e.path().filename().string().rfind(".", 0), 0u) << e.path();
+  }
+  EXPECT_EQ(held, saves) << "backups holding the old drawing: " << held << " of " << saves;
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(reports.entries.empty());
+}
+
 TEST_F(DocFileIo, RegistryRows) {
   const tv::FileTypeRegistry& r = tv::FileTypes();
   EXPECT_NE(r.FindByExtension(".TVD"), nullptr);
