@@ -23,6 +23,7 @@
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/platform/fifo_guard.h"
+#include "tests/support/file_replacer.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -541,6 +542,72 @@ TEST_F(DocFileIo, BackupsThroughSymbolicLinksHoldTheOldDrawing) {
   EXPECT_EQ(held, saves) << "backups holding the old drawing: " << held << " of " << saves;
   EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(reports.entries.empty());
+}
+
+// Another program saves the drawing again and again (a new file renamed
+// over it) while this one opens it: each open reads one whole file, the
+// one it looked at, and none is refused.  The two versions differ in size
+// and layout; Jw_cad drawings from other programs for ".jww".
+TEST_F(DocFileIo, OpensWhileAnotherProgramReplacesTheFileReadOneWholeFile) {
+  namespace fs = std::filesystem;
+  constexpr int kOpens = 150;
+  const fs::path jwwDir = fs::path(CW_TESTDATA_DIR) / "jww";
+  fs::create_directories(dir.Path() / "versions");
+  // The replaced file in memory where the machine allows: the other
+  // program's many saves then wait for no disk.
+  const cw::test::MemoryFolder memory(dir.Path());
+  for (const char* type : {"tvd", "jwc", "jww"}) {
+    SCOPED_TRACE(type);
+    std::vector<std::string> versions;
+    if (std::string(type) == "jww") {
+      for (const char* name : {"Test2.jww", "Test7.jww"}) versions.push_back(Slurp(jwwDir / name));
+      if (versions[0].empty() || versions[1].empty()) continue;  // no test drawings here
+    } else {
+      const tv::FileTypeEntry* entry = tv::FileTypes().FindByExtension(type);
+      ASSERT_TRUE(entry && entry->write);
+      for (const int lines : {1, 400}) {
+        CDrawDoc d;
+        for (int i = 0; i < lines; ++i) AddLine(d, i);
+        const std::string v = (dir.Path() / "versions" / (std::to_string(lines) + "." + type)).string();
+        ASSERT_TRUE(entry->write(d, v, app));
+        versions.push_back(Slurp(v));
+      }
+    }
+    // The counts of what each version opens as.
+    std::vector<int> counts;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      const std::string v = P(std::string("v") + std::to_string(i) + "." + type);
+      std::ofstream(v, std::ios::binary) << versions[i];
+      CDrawDoc d;
+      ASSERT_TRUE(tv::OpenDocumentFile(d, v, app));
+      app.lock.Release();
+      counts.push_back(d.m_Lines.Count());
+    }
+    ASSERT_NE(counts[0], counts[1]);
+
+    const std::string path = (memory.Path() / (std::string("plan.") + type)).string();
+    cw::test::FileReplacer replacer(path, versions);
+    ASSERT_TRUE(replacer.Started());
+    int refused = 0, mixed = 0;
+    std::string said;
+    for (int i = 0; i < kOpens; ++i) {
+      reports.entries.clear();
+      CDrawDoc doc;
+      if (!tv::OpenDocumentFile(doc, path, app)) {
+        ++refused;
+        for (const auto& e : reports.entries) said = e.message;
+        continue;
+      }
+      app.lock.Release();
+      const int n = doc.m_Lines.Count();
+      if (n != counts[0] && n != counts[1]) ++mixed;
+    }
+    const long replaced = replacer.Stop();
+    EXPECT_GT(replaced, 1);
+    EXPECT_EQ(refused, 0) << "refused opens of " << kOpens << " (" << replaced
+                          << " replacements): " << refused << "; last said: " << said;
+    EXPECT_EQ(mixed, 0);
+  }
 }
 
 TEST_F(DocFileIo, RegistryRows) {
