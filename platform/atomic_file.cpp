@@ -194,26 +194,25 @@ int CreateLockedTemporary(const std::filesystem::path& target, OtherSave other,
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   std::vector<int> earlier;  // the saves a Follow save waits for
-  int fd;
+  int fd, err = 0;
   {
     FolderLock folderLock(folder);
     fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    // Held until the file replaced the target: a temporary nobody holds was
-    // left by a save that died (RemoveAbandonedTemporaries).
-    ::flock(fd, LOCK_EX);
+    if (fd < 0) err = errno;
     struct stat mine {};
-    if (::fstat(fd, &mine) == 0) {
-      if (other == OtherSave::GiveWay) {
+    if (fd >= 0) {
+      // Held until the file replaced the target: a temporary nobody holds
+      // was left by a save that died (RemoveAbandonedTemporaries).
+      ::flock(fd, LOCK_EX);
+      const bool known = ::fstat(fd, &mine) == 0;
+      if (known && other == OtherSave::GiveWay && AnotherSaveRuns(target, mine)) {
         // A save of the same target by another program (or another
         // window) runs: this one gives way rather than race it.
-        if (AnotherSaveRuns(target, mine)) {
-          ::close(fd);
-          ::unlink(name.data());
-          errno = EALREADY;
-          return -1;
-        }
-      } else {
+        ::close(fd);
+        ::unlink(name.data());
+        fd = -1;
+        err = EALREADY;
+      } else if (known && other == OtherSave::Follow) {
         ForEachTemporary(target, [&](const std::filesystem::path& path, const struct stat& st,
                                      TempState state) {
           if (state != TempState::Running || (st.st_dev == mine.st_dev && st.st_ino == mine.st_ino))
@@ -223,7 +222,11 @@ int CreateLockedTemporary(const std::filesystem::path& target, OtherSave other,
         });
       }
     }
-    RemoveStaleTemporariesLocked(target, name.data());
+    if (fd >= 0) RemoveStaleTemporariesLocked(target, name.data());
+  }
+  if (fd < 0) {
+    errno = err;
+    return -1;
   }
   for (const int e : earlier) {
     WaitForSave(e);

@@ -489,25 +489,30 @@ TEST_F(DocFileIo, BackupsThroughSymbolicLinksHoldTheOldDrawing) {
     const char* name;
     bool drawingIsLink;  // the drawing is opened and saved through a link
     const char* tvbLink;  // what the ".tvb" beside it links to ("" none)
+    bool otherDevice;  // the link points onto another file system (a copy is kept)
   };
   const Case cases[] = {
-      {"through_link", true, ""},
-      {"tvb_to_drawing", false, "tvb_to_drawing.tvd"},
-      {"both", true, "real/both.tvd"},
-      {"tvb_to_link", true, "tvb_to_link.tvd"},
-      {"tvb_dangling", false, "nowhere.tvd"},
+      {"through_link", true, "", false},
+      {"tvb_to_drawing", false, "tvb_to_drawing.tvd", false},
+      {"both", true, "real/both.tvd", false},
+      {"tvb_to_link", true, "tvb_to_link.tvd", false},
+      {"tvb_dangling", false, "nowhere.tvd", false},
+      {"other_device", true, "", true},
   };
   fs::create_directories(dir.Path() / "real");
+  // Memory where the machine has it, else the same disk.
+  const cw::test::MemoryFolder elsewhere(dir.Path() / "real");
   app.keepBackup = 1;
   int saves = 0, held = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = std::string(c.name) + ".tvd";
-    const fs::path real = c.drawingIsLink ? dir.Path() / "real" / name : dir.Path() / name;
+    const fs::path realFolder = c.otherDevice ? elsewhere.Path() : dir.Path() / "real";
+    const fs::path real = c.drawingIsLink ? realFolder / name : dir.Path() / name;
     const std::string path = P(name);
     const std::string tvb = tv::BackupPathOf(path);
     SaveDrawing(real.string(), 1);
-    if (c.drawingIsLink) fs::create_symlink(fs::path("real") / name, path);
+    if (c.drawingIsLink) fs::create_symlink(c.otherDevice ? real : fs::path("real") / name, path);
     if (*c.tvbLink) fs::create_symlink(c.tvbLink, tvb);
     for (int save = 0; save < 2; ++save) {
       SCOPED_TRACE(save);
@@ -535,7 +540,7 @@ TEST_F(DocFileIo, BackupsThroughSymbolicLinksHoldTheOldDrawing) {
       EXPECT_EQ(kept.m_Lines.Count(), before);
     }
     // Nothing of the saves is left beside the files.
-    for (const fs::path& folder : {dir.Path(), dir.Path() / "real"})
+    for (const fs::path& folder : {dir.Path(), realFolder})
       for (const auto& e : fs::directory_iterator(folder))
         EXPECT_NE(e.path().filename().string().rfind(".", 0), 0u) << e.path();
   }
