@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,74 @@ void RemoveAbandonedTemporaries(const std::filesystem::path& target) {
   });
 }
 
+namespace {
+
+// Waits until the save whose temporary fd is open is done: its lock is
+// free once it replaced the target or ended.  Looks often at first (a
+// save of a small file takes a moment), less often later, and gives up
+// after about a minute.
+void WaitForSave(int fd) {
+  long waited = 0, step = 50;  // microseconds
+  while (waited < 60L * 1000000) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    ::usleep(static_cast<useconds_t>(step));
+    waited += step;
+    step = std::min(step * 2, 5000L);
+  }
+}
+
+}  // namespace
+
+int CreateLockedTemporary(const std::filesystem::path& target, OtherSave other,
+                          std::filesystem::path* temp) {
+  const std::filesystem::path folder = FolderOf(target);
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  std::vector<int> earlier;  // the saves a Follow save waits for
+  int fd, err = 0;
+  {
+    FolderLock folderLock(folder);
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) err = errno;
+    struct stat mine {};
+    if (fd >= 0) {
+      // Held until the file replaced the target: a temporary nobody holds
+      // was left by a save that died (RemoveAbandonedTemporaries).
+      ::flock(fd, LOCK_EX);
+      const bool known = ::fstat(fd, &mine) == 0;
+      if (known && other == OtherSave::GiveWay && AnotherSaveRuns(target, mine)) {
+        // A save of the same target by another program (or another
+        // window) runs: this one gives way rather than race it.
+        ::close(fd);
+        ::unlink(name.data());
+        fd = -1;
+        err = EALREADY;
+      } else if (known && other == OtherSave::Follow) {
+        ForEachTemporary(target, [&](const std::filesystem::path& path, const struct stat& st,
+                                     TempState state) {
+          if (state != TempState::Running || (st.st_dev == mine.st_dev && st.st_ino == mine.st_ino))
+            return;
+          const int running = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+          if (running >= 0) earlier.push_back(running);
+        });
+      }
+    }
+    if (fd >= 0) RemoveStaleTemporariesLocked(target, name.data());
+  }
+  if (fd < 0) {
+    errno = err;
+    return -1;
+  }
+  for (const int e : earlier) {
+    WaitForSave(e);
+    ::close(e);
+  }
+  *temp = name.data();
+  return fd;
+}
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Create(const std::filesystem::path& target, CFileException* error) {
@@ -179,33 +248,17 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
   }
   if (!real.has_filename()) return Fail(error, EISDIR, target);
   if (const int err = SaveTargetError(real); err != 0) return Fail(error, err, target);
-  std::filesystem::path folder = real.parent_path();
-  if (folder.empty()) folder = ".";
 
-  std::string pattern = (folder / ("." + real.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  FolderLock folderLock(folder);
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  std::filesystem::path temp;
+  const int fd = CreateLockedTemporary(real, OtherSave::GiveWay, &temp);
   if (fd < 0) return Fail(error, errno, target);
-  // Held until the file replaced the target: a temporary nobody holds was
-  // left by a save that died (RemoveAbandonedTemporaries).
-  ::flock(fd, LOCK_EX);
-  // A save of the same target by another program (or another window) runs:
-  // this one gives way rather than race it.
-  struct stat mine {};
-  if (::fstat(fd, &mine) == 0 && AnotherSaveRuns(real, mine)) {
-    ::close(fd);
-    ::unlink(name.data());
-    return Fail(error, EALREADY, target);
-  }
 
   struct stat st;
   mode_t mode;
   if (::stat(real.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       ::close(fd);
-      ::unlink(name.data());
+      ::unlink(temp.c_str());
       return Fail(error, EISDIR, target);
     }
     mode = st.st_mode & 07777;
@@ -216,8 +269,7 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
 
   fd_ = fd;
   target_ = real;
-  temp_ = name.data();
-  RemoveStaleTemporariesLocked(target_, temp_);
+  temp_ = temp;
   return true;
 }
 

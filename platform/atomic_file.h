@@ -56,6 +56,24 @@ void RemoveStaleTemporaries(const std::filesystem::path& target,
 // that died.  Named and owned as for RemoveStaleTemporaries.
 void RemoveAbandonedTemporaries(const std::filesystem::path& target);
 
+// What a save does when it finds another save of the same target under way.
+enum class OtherSave {
+  GiveWay,  // it refuses (EALREADY): the user hears that another program saves
+  Follow,  // it waits until the other one is done and then replaces the target
+};
+
+// Makes the temporary file of a save of target (a resolved path) beside it
+// and takes its lock, both under the folder's lock, so that no sweep of
+// stale temporaries ever sees it unlocked; stale temporaries of target are
+// removed.  The caller keeps the descriptor open until the temporary has
+// replaced the target (or is removed): the lock goes with it.  Returns the
+// descriptor and *temp, or -1 with errno set (EALREADY: another save runs
+// and other is GiveWay).  A Follow save waits for the saves that began
+// before it, a minute at most (a program stopped in the middle of its save
+// does not hold it for ever; it then goes on beside them).
+int CreateLockedTemporary(const std::filesystem::path& target, OtherSave other,
+                          std::filesystem::path* temp);
+
 class AtomicFile {
  public:
   AtomicFile() = default;

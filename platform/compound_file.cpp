@@ -691,17 +691,25 @@ CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError
   unsigned char head[8] = {};
   const bool signed_ = ::fseeko(f, 0, SEEK_SET) == 0 && std::fread(head, 1, 8, f) == 8 &&
                        std::memcmp(head, kSignature, 8) == 0;
-  std::fclose(f);
   if (!sound) {
+    std::fclose(f);
     SetError(err, StorageError::Kind::Format, file, why);
     if (err) err->damaged = signed_;
     return result;
   }
   GError* e = nullptr;
   g_last_gsf_warning.clear();
+  // The file checked is the file read: the same open file from the check
+  // to the end, even when another program replaces the path meanwhile.
   // Plain reading rather than a mapping: a file cut short by someone else
   // while it is open must give a read error, not a bus error.
-  GsfInput* input = gsf_input_stdio_new(path.c_str(), &e);
+  if (::fseeko(f, 0, SEEK_SET) != 0) {
+    const int os = errno ? errno : EIO;
+    std::fclose(f);
+    SetError(err, StorageError::Kind::Io, file, std::strerror(os), os);
+    return result;
+  }
+  GsfInput* input = gsf_input_stdio_new_FILE(path.c_str(), f, FALSE);  // closes f
   if (!input) {
     const int os = errno ? errno : EIO;
     SetError(err, StorageError::Kind::Io, file, GErrorText(e), os);

@@ -563,23 +563,26 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   }
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
+  // Two programs writing the file at once both finish, one after the
+  // other; neither removes the other's temporary file while it writes.
+  std::filesystem::path temp;
+  const int fd = CreateLockedTemporary(file, OtherSave::Follow, &temp);
   if (fd < 0) return false;
-  ::flock(fd, LOCK_EX);  // a save under way (see RemoveStaleTemporaries)
-  RemoveStaleTemporaries(file, tmpl);
   struct stat st {};
   mode_t m = mode ? static_cast<mode_t>(*mode) : NewFileMode();
   if (::stat(file.c_str(), &st) == 0) m = st.st_mode & 07777;
   bool ok = ::fchmod(fd, m) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
+  // The descriptor, and with it the temporary's lock, stays open until the
+  // rename is done.
+  if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
   if (!ok) {
     const int err = errno;  // the caller may tell why
-    ::unlink(tmpl.c_str());
+    ::unlink(temp.c_str());
+    ::close(fd);
     errno = err;
     return false;
   }
+  ::close(fd);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

@@ -158,7 +158,9 @@ bool PrivateProfileWriteString(std::string_view section, std::optional<std::stri
 // Writes bytes to a file atomically (temporary file beside it, fsync,
 // rename, fsync of the folder).  mode applies to a new file (without one,
 // 0666 less the umask, as for drawings); an existing file keeps its
-// permission bits.  false with errno set when it cannot.
+// permission bits.  A second writer of the same file waits until the
+// first is done and then writes: both finish.  false with errno set when it
+// cannot.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::optional<unsigned> mode = std::nullopt);
 // Reads a whole file; nullopt (errno telling why) when it cannot be read.

@@ -281,7 +281,7 @@ std::string SummaryDate(const tv::CDocSummaryProps& s, std::uint32_t id) {
 }
 
 bool ReadSummary(const std::filesystem::path& path, tv::CDocSummaryProps* props, cw::CompoundStorage* rootOut) {
-  if (!cw::IsCompoundFile(path)) return false;
+  // The open checks the file it reads (a file of another kind is refused).
   cw::CompoundStorage root = cw::OpenCompoundFile(path);
   if (!root.valid()) return false;
   if (!props->ReadFromStorage(&root)) props->RemoveAll();

@@ -3,8 +3,10 @@
 // pens, layers, placements, arcs and texts.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <set>
+
+#include <unistd.h>
 
 #include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
@@ -453,29 +455,32 @@ void SetVersionText(PvDoc& doc, std::uint32_t version) {
 }  // namespace
 
 void ReadJwwPreview(PvDoc& doc, const std::filesystem::path& path, bool part) {
+  // One open file from the first look to the last record: the version
+  // label and the drawing come from the same file, also when another
+  // program replaces the path meanwhile.
+  const int fd = cw::OpenRegularFileForReading(path);
+  if (fd < 0) {
+    doc.useShellImage = true;
+    return;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   // The version label comes from the file's first bytes, also for a file
   // the record reader refuses.
-  {
-    std::ifstream f;
-    if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
-    if (!f.is_open() || !f) {
-      doc.useShellImage = true;
-      return;
-    }
-    char head[12] = {};
-    f.read(head, 12);
-    if (f && std::string_view(head, 8) == "JwwData.") {
-      const std::uint32_t v = static_cast<std::uint8_t>(head[8]) |
-                              (static_cast<std::uint8_t>(head[9]) << 8) |
-                              (static_cast<std::uint8_t>(head[10]) << 16) |
-                              (static_cast<std::uint32_t>(static_cast<std::uint8_t>(head[11])) << 24);
-      SetVersionText(doc, v);
-    }
+  unsigned char head[12] = {};
+  if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+      std::memcmp(head, "JwwData.", 8) == 0) {
+    const std::uint32_t v = head[8] | (head[9] << 8) | (head[10] << 16) |
+                            (static_cast<std::uint32_t>(head[11]) << 24);
+    SetVersionText(doc, v);
   }
   JwwFile file;
   JwwReadLimits limits;
   limits.maxEmbeddedOutput = 0;
-  const JwwReadResult r = ReadJww(path, part ? JwwMode::Part : JwwMode::Drawing, file, limits);
+  const JwwReadResult r =
+      ReadJwwOpenFile(fd, path.string(), part ? JwwMode::Part : JwwMode::Drawing, file, limits);
   if (!r.ok()) {
     doc.useShellImage = true;
     return;

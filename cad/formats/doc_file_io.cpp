@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,10 +106,45 @@ std::string WithoutExtension(const std::string& path) {
   return path.substr(0, dot);
 }
 
+// A copy of the file at from under the new name to (which must not exist
+// yet), with the permission bits mode, on the disk; false (to removed)
+// when it cannot be made.
+bool CopyToNewFile(const std::string& from, const std::filesystem::path& to, mode_t mode) {
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (out < 0) return false;
+  FILE* in = std::fopen(from.c_str(), "rbe");
+  bool ok = in != nullptr;
+  char buf[1 << 16];
+  while (ok) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, in);
+    if (n == 0) {
+      ok = !std::ferror(in);
+      break;
+    }
+    for (std::size_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buf + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += static_cast<std::size_t>(w);
+    }
+  }
+  if (in) std::fclose(in);
+  ok = ok && ::fsync(out) == 0;
+  ok = ::close(out) == 0 && ok;
+  if (!ok) {
+    const int err = errno;
+    ::unlink(to.c_str());
+    errno = err;
+  }
+  return ok;
+}
+
 // The old file becomes the ".tvb" beside it: a second name for the old
 // file made under a temporary name and renamed over the ".tvb", so the
 // ".tvb" is always whole.  A ".tvb" that cannot be replaced stays and is
-// warned about.
+// warned about.  A drawing reached through a symbolic link keeps the file
+// the link points at (the one the save replaces), never the link; a ".tvb"
+// that is itself a symbolic link is replaced, not written through.
 void MakeBackup(const std::string& target, DocFileApp& app) {
   const std::string backup = BackupPathOf(target);
   if (backup.empty()) return;
@@ -119,9 +155,10 @@ void MakeBackup(const std::string& target, DocFileApp& app) {
   // rename between two names of one file does nothing, and would leave the
   // temporary name behind.)
   struct stat old {};
-  if (::stat(backup.c_str(), &old) == 0 && old.st_dev == st.st_dev && old.st_ino == st.st_ino)
-    return;
-  if (cw::SaveTargetError(backup) != 0) {
+  const bool exists = ::lstat(backup.c_str(), &old) == 0;
+  const bool link = exists && S_ISLNK(old.st_mode);
+  if (exists && !link && old.st_dev == st.st_dev && old.st_ino == st.st_ino) return;
+  if (!link && cw::SaveTargetError(backup) != 0) {
     Warn(app, "バックアップ ファイルを作成できません。", backup);
     return;
   }
@@ -134,34 +171,20 @@ void MakeBackup(const std::string& target, DocFileApp& app) {
     for (int i = 0; i < 6; ++i) suffix += kChars[rd() % (sizeof kChars - 1)];
     const std::filesystem::path temp =
         b.parent_path() / ("." + b.filename().string() + "." + suffix);
-    if (::link(target.c_str(), temp.c_str()) == 0) {
-      if (::rename(temp.c_str(), backup.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        Warn(app, "バックアップ ファイルを作成できません。", backup);
-      }
-      return;
+    // The second name goes to the file a symbolic link points at.
+    bool made = ::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!made && errno == EEXIST) continue;
+    // No second name possible (another file system, or one that has
+    // none): a copy.
+    if (!made) {
+      made = CopyToNewFile(target, temp, st.st_mode & 07777);
+      if (!made && errno == EEXIST) continue;
     }
-    if (errno == EEXIST) continue;
+    if (made && ::rename(temp.c_str(), backup.c_str()) == 0) return;
+    if (made) ::unlink(temp.c_str());
     break;
   }
-  // No second name possible (the file system has none): a copy.
-  std::error_code ec;
-  cw::AtomicFile out;
-  cw::CFileException fe;
-  bool ok = out.Create(b, &fe);
-  if (ok) {
-    FILE* in = std::fopen(target.c_str(), "rb");
-    ok = in != nullptr;
-    char buf[1 << 16];
-    while (ok) {
-      const std::size_t n = std::fread(buf, 1, sizeof buf, in);
-      if (n == 0) break;
-      ok = ::write(out.Handle(), buf, n) == static_cast<ssize_t>(n);
-    }
-    if (in) std::fclose(in);
-    ok = ok && out.Commit(&fe);
-  }
-  if (!ok) Warn(app, "バックアップ ファイルを作成できません。", backup);
+  Warn(app, "バックアップ ファイルを作成できません。", backup);
 }
 
 bool ReadNativeEntry(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/filea.h"
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
+#include "tests/support/file_replacer.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -327,6 +329,60 @@ TEST_F(AtomicFileTest, ASaveUnderWayInAnotherProcessIsNeverDisturbed) {
       if (e.path().filename().string().rfind("." + target.filename().string(), 0) == 0) ++beside;
     EXPECT_EQ(beside, 0) << c.name;
   }
+}
+
+// Two programs write one file through the shared writer (word lists,
+// texts, desktop files ...) many times at once: every write of both
+// finishes, one after the other, and the file is always one of them whole.
+TEST_F(AtomicFileTest, TwoProgramsWritingOneFileBothFinishEveryWrite) {
+  constexpr int kWrites = 2000;  // each: 4 000 in all
+  // In memory where the machine has a memory file system: the writes wait
+  // for no disk, the race is the same.
+  const cw::test::MemoryFolder memory(dir_.Path());
+  const fs::path folder = memory.Path();
+  const fs::path target = folder / "words.txt";
+  Put(target, "start");
+  const std::string mine(3000, 'a'), theirs(5000, 'b');
+  int go[2], result[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    ::close(go[1]);
+    ::close(result[0]);
+    char b;
+    if (::read(go[0], &b, 1) != 1) ::_exit(3);
+    int failed = 0;
+    for (int i = 0; i < kWrites; ++i)
+      if (!cw::WriteFileAtomically(target, theirs)) ++failed;
+    ::_exit(::write(result[1], &failed, sizeof failed) == sizeof failed ? 0 : 4);
+  }
+  ::close(go[0]);
+  ::close(result[1]);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int failed = 0, torn = 0;
+  std::string why;
+  for (int i = 0; i < kWrites; ++i) {
+    if (!cw::WriteFileAtomically(target, mine)) {
+      ++failed;
+      why = std::strerror(errno);
+    }
+    const std::string now = Slurp(target);
+    if (now != mine && now != theirs) ++torn;
+  }
+  int theirFailed = -1;
+  ASSERT_EQ(::read(result[0], &theirFailed, sizeof theirFailed), static_cast<ssize_t>(sizeof theirFailed));
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(go[1]);
+  ::close(result[0]);
+  EXPECT_EQ(failed + theirFailed, 0) << "failed writes of " << 2 * kWrites << ": " << failed
+                                     << " here, " << theirFailed << " there; " << why;
+  EXPECT_EQ(torn, 0);
+  // Nothing of either is left beside the file.
+  EXPECT_EQ(CountEntries(folder), 1);
 }
 
 // ---------------------------------------------------------------------------

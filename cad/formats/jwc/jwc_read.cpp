@@ -15,6 +15,7 @@
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 
 namespace tv::jwc {
 
@@ -715,30 +716,25 @@ JwcReadResult ReadJwcBytes(CDrawDoc& doc, int mode, const std::uint8_t* data, st
 JwcReadResult ReadJwc(CDrawDoc& doc, int mode, const std::filesystem::path& path,
                       JwcProgram& program) {
   JwcReadResult result;
-  std::error_code ec;
-  // Plain files only, looked at before the open: opening a FIFO would wait
-  // for a writer.
-  const bool plain = std::filesystem::is_regular_file(path, ec);
-  const std::uint64_t size = plain ? std::filesystem::file_size(path, ec) : 0;
-  std::ifstream in;
-  if (plain && !ec) in.open(path, std::ios::binary);
-  if (!plain || ec || !in.is_open() || !in) {
-    result.status = -1;
-    result.message = "ファイルを開けませんでした。";
-    return result;
+  // Plain files only (opening a FIFO would wait for a writer); the size is
+  // the size of the file opened, and what is read is that file, also when
+  // another program replaces the path meanwhile.
+  std::string bytes;
+  switch (cw::ReadRegularFile(path, kMaxFileSize, &bytes)) {
+    case cw::ReadEnd::Whole:
+    case cw::ReadEnd::Mark:
+      break;
+    case cw::ReadEnd::TooLarge:  // refused before it is read
+      result.status = 1;
+      result.message = cw::CFileException::FromErrno(EFBIG, path.string()).GetErrorMessage();
+      return result;
+    case cw::ReadEnd::Failed:
+      result.status = -1;
+      result.message = "ファイルを開けませんでした。";
+      return result;
   }
-  if (size > kMaxFileSize) {  // refused before it is read
-    result.status = 1;
-    result.message = cw::CFileException::FromErrno(EFBIG, path.string()).GetErrorMessage();
-    return result;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (size && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    result.status = 1;
-    result.message = kBadFormat;
-    return result;
-  }
-  return ReadJwcBytes(doc, mode, bytes.data(), bytes.size(), program);
+  return ReadJwcBytes(doc, mode, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                      program);
 }
 
 }  // namespace tv::jwc

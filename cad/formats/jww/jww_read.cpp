@@ -902,17 +902,6 @@ JwwReadResult ReadJwwArchive(const void* data, const CArchive::Source* source, s
   return {};
 }
 
-class JwFdCloser {
- public:
-  explicit JwFdCloser(int fd) : fd_(fd) {}
-  ~JwFdCloser() { ::close(fd_); }
-  JwFdCloser(const JwFdCloser&) = delete;
-  JwFdCloser& operator=(const JwFdCloser&) = delete;
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, JwwFile& out,
@@ -922,18 +911,31 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
 
 JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& out,
                       const JwwReadLimits& limits) {
-  out = JwwFile{};
-  out.mode = mode;
-  const std::string name = path.string();
   // A FIFO or device at the path is refused, not waited on.
   const int fd = cw::OpenRegularFileForReading(path);
-  if (fd < 0) return Refuse(cw::CFileException::FromErrno(errno, name).GetErrorMessage());
+  if (fd < 0) {
+    out = JwwFile{};
+    out.mode = mode;
+    return Refuse(cw::CFileException::FromErrno(errno, path.string()).GetErrorMessage());
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  return ReadJwwOpenFile(fd, path.string(), mode, out, limits);
+}
+
+JwwReadResult ReadJwwOpenFile(int fd, const std::string& name, JwwMode mode, JwwFile& out,
+                              const JwwReadLimits& limits) {
+  out = JwwFile{};
+  out.mode = mode;
+  if (::lseek(fd, 0, SEEK_SET) != 0)
+    return Refuse(cw::CFileException::FromErrno(errno, name).GetErrorMessage());
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_size > 0 &&
       static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<std::size_t>::max()) {
     // The size the file has now is the size read: a file that shrinks
     // meanwhile ends early, as a short file does.
-    const JwFdCloser closer(fd);
     const auto size = static_cast<std::size_t>(st.st_size);
     const CArchive::Source source = [fd, &name](std::uint8_t* dst, std::size_t n) {
       while (n > 0) {
@@ -956,20 +958,16 @@ JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& 
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return Refuse(cw::CFileException::FromErrno(err, name).GetErrorMessage());
+      return Refuse(cw::CFileException::FromErrno(errno, name).GetErrorMessage());
     }
     if (n == 0) break;
     try {
       data.insert(data.end(), buf, buf + n);
     } catch (const std::bad_alloc&) {
-      ::close(fd);
       return Refuse(
           CArchiveException(CArchiveException::genericException, name).GetErrorMessage());
     }
   }
-  ::close(fd);
   return ReadJwwBytes(data.data(), data.size(), mode, out, name, limits);
 }
 

@@ -78,6 +78,12 @@ const char* JwwMagic(JwwMode mode);
 JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& out,
                       const JwwReadLimits& limits = {});
 
+// The same from the file open at fd, read from its start through fd (it
+// stays open): a caller that looked at the file first reads the very file
+// it looked at.  name names the file in messages.
+JwwReadResult ReadJwwOpenFile(int fd, const std::string& name, JwwMode mode, JwwFile& out,
+                              const JwwReadLimits& limits = {});
+
 // The same over bytes in memory; name is used in messages.
 JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, JwwFile& out,
                            const std::string& name = {}, const JwwReadLimits& limits = {});

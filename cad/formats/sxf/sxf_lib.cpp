@@ -765,9 +765,12 @@ class OutFile {
  public:
   static constexpr std::size_t kSpill = std::size_t{1} << 18;  // bytes buffered before a write
 
-  bool Create(const std::string& path) {
+  // false with *osError the system's reason when the file cannot be made.
+  bool Create(const std::string& path, int* osError) {
     file_ = std::make_unique<cw::AtomicFile>();
-    if (file_->Create(path)) return true;
+    cw::CFileException fe;
+    if (file_->Create(path, &fe)) return true;
+    *osError = fe.m_lOsError;
     file_.reset();
     return false;
   }
@@ -898,6 +901,7 @@ struct LibState {
   ArgScratch scratch;
   // writing
   std::string path;
+  int openOsError = 0;  // why the file could not be made (errno value)
   std::string headerTexts[3];
   // The plain form goes to the file as it is written: the header's place
   // is kept (its time is the close's), tables written while an assembly
@@ -1350,7 +1354,7 @@ int OpenWrite(const char* path, const char* author, const char* organisation, co
   // The temporary file is made now; the target itself is only replaced
   // when the close has the whole file.
   s.out = std::make_shared<OutFile>();
-  if (!s.out->Create(s.path)) {
+  if (!s.out->Create(s.path, &s.openOsError)) {
     s.out.reset();
     return Error("SXFopen_part21", kErrOpen, J("ファイルを作成できません: ") + s.path);
   }
@@ -1801,6 +1805,10 @@ std::string SxfPopMessage(int kindFlag) {
   OnForm(kindFlag, SXFPopMsg, source, &code, text);
   if (!source) return "?";
   return std::string(source) + ": " + std::to_string(code) + " " + (text ? text : "");
+}
+
+int SxfWriteOpenError(int kindFlag) {
+  return OnForm(kindFlag, [] { return S().openOsError; });
 }
 
 void SxfSetWriteTimeText(std::string_view text) { TimeText() = std::string(text); }

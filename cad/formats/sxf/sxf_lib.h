@@ -358,6 +358,9 @@ int SxfWriteAssemblyName(int kindFlag, int kind, const void* record);
 int SxfWriteNextFeature(int kindFlag, const char* name, const void* record);
 // "%s: %d %s" (source, code, text) of the last error, "?" when none.
 std::string SxfPopMessage(int kindFlag);
+// The system's reason (an errno value) why the last open for writing could
+// not make its file; 0 when it made it or failed for another reason.
+int SxfWriteOpenError(int kindFlag);
 
 // ---- knobs of the library ----------------------------------------------------------------
 // The time text the writer puts in the header; empty (the default): now,

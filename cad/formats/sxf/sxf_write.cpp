@@ -1,6 +1,7 @@
 #include "cad/formats/sxf/sxf_write.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1365,6 +1366,9 @@ SxfWriteResult WriteSxfTo(CDrawDoc& doc, const std::filesystem::path& path, int 
                                          2, author, org, t3, t4);
   if (opened < 0) {
     res.message = SxfPopMessage(kindFlag);
+    // Another program saving the same file is said as for every format.
+    if (const int os = SxfWriteOpenError(kindFlag); os == EALREADY)
+      res.message = cw::Utf8ToCp932(cw::CFileException::FromErrno(os, p).GetErrorMessage());
     if (kindFlag == 1) SXFclose_part21();
     else SXFclose_AP202();
     return res;

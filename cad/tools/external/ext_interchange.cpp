@@ -990,7 +990,10 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       if (!circular) {
         const int i = AddEllipseFromArc(1, d, &rec, ratio, tilt);
         if (i == -1) break;
-        if (i < 0) continue;
+        if (i < 0) {
+          refuse(lineIndex, ResultLineCheck::BadNumber);  // no ellipse of that ratio
+          continue;
+        }
         d.RecordEllipseChange(UNDO_ADDED, i);
       } else {
         const int i = d.AppendCircle(&rec);

@@ -519,6 +519,7 @@ bool FtpClient::Download(const std::string& folder, const std::string& name,
   Fail(FtpFailure::None, {});
   reply_.clear();
   localError_.clear();
+  sizeChecked_ = false;
   const std::string plain = PlainRemoteName(name);
   if (!connected_ || plain.empty()) {
     Fail(FtpFailure::BadRequest, connected_ ? "bad name" : "not connected");
@@ -553,6 +554,7 @@ bool FtpClient::Download(const std::string& folder, const std::string& name,
       return false;
     }
   }
+  sizeChecked_ = known;
   std::error_code ec;
   if (!known && std::filesystem::exists(localPath, ec) &&
       !(replaceUnchecked && replaceUnchecked())) {

@@ -99,6 +99,10 @@ class FtpClient {
                 long long listedSize = -1,
                 const std::function<bool()>& replaceUnchecked = {});
 
+  // Whether the last Download's transfer could be held against a size
+  // (false: no one gave one, so a transfer cut short cannot be told).
+  bool SizeChecked() const { return sizeChecked_; }
+
   // The server's reply to the failed request, or curl's text.
   const std::string& LastError() const { return error_; }
   // What kind of failure that was.
@@ -114,6 +118,7 @@ class FtpClient {
   void Fail(FtpFailure failure, std::string text);
   Impl* impl_;
   bool connected_ = false;
+  bool sizeChecked_ = false;
   std::string error_;
   FtpFailure failure_ = FtpFailure::None;
   std::string reply_;

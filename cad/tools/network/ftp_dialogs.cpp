@@ -500,12 +500,14 @@ void CFtpFileDlg::Download(const std::string& typedName) {
   // checked only when the user says so; the private copy of a drawing is
   // ours to replace.
   const bool own = kind < kFirstType;
+  const QString unchecked =
+      Q(name) + QStringLiteral("\nファイルの大きさが分からないため、全部受け取れたか確かめられません。");
+  bool asked = false;
   auto replaceUnchecked = [&] {
     if (!own) return true;
     QApplication::restoreOverrideCursor();
-    const QString q = Q(name) +
-                      QStringLiteral("\nファイルの大きさが分からないため、全部受け取れたか確かめられません。\n") +
-                      Q(local) + QStringLiteral(" を置き換えますか？");
+    asked = true;
+    const QString q = unchecked + QStringLiteral("\n") + Q(local) + QStringLiteral(" を置き換えますか？");
     const bool yes = hooks_.ask ? hooks_.ask(q)
                                 : QMessageBox::question(this, windowTitle(), q) == QMessageBox::Yes;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -519,6 +521,9 @@ void CFtpFileDlg::Download(const std::string& typedName) {
     Message(FailureText(Q(name) + QStringLiteral("\nファイルを受け取れませんでした。"), client_));
     return;
   }
+  // No size to hold the transfer against: the file is kept, and the user
+  // hears that it may not be whole (unless the replace question said so).
+  if (!client_.SizeChecked() && !asked) Message(unchecked);
   if (kind >= kFirstType) {
     localPath_ = local;
     remoteName_ = name;

@@ -7,6 +7,7 @@
 #include "browser/preview/pv_load.h"
 #include "browser/preview/pv_readers.h"
 #include "platform/temp_dir.h"
+#include "tests/support/file_replacer.h"
 #include "tests/support/test_support.h"
 #include "tests/cad/formats/native_test_util.h"
 
@@ -57,6 +58,68 @@ TEST_F(PvNative, SampleDrawingPreviews) {
   PvDoc as81;
   const bool ok = ReadNativeArchive(as81, bytes.data(), bytes.size());
   EXPECT_TRUE(!ok || !HasText(as81, "L=100mm"));
+}
+
+// Another program saves the drawing again and again (a new file renamed
+// over it) while the preview reads it: every preview is of one whole file.
+// Jw_cad drawings from other programs for ".jww".
+TEST_F(PvNative, PreviewsWhileAnotherProgramReplacesTheFileShowOneWholeFile) {
+  constexpr int kPreviews = 100;
+  const std::filesystem::path jwwDir = std::filesystem::path(CW_TESTDATA_DIR) / "jww";
+  auto slurp = [](const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  // The replaced file in memory where the machine allows: the other
+  // program's many saves then wait for no disk.
+  const cw::test::MemoryFolder memory(dir.Path());
+  for (const char* type : {"tvd", "jww"}) {
+    SCOPED_TRACE(type);
+    std::vector<std::string> versions;
+    if (std::string(type) == "jww") {
+      for (const char* name : {"Test2.jww", "Test7.jww"}) versions.push_back(slurp(jwwDir / name));
+      if (versions[0].empty() || versions[1].empty()) continue;  // no test drawings here
+    } else {
+      for (const int lines : {1, 3000}) {
+        tvtest::NativeEnv env;
+        tv::CDrawDoc doc;
+        for (int i = 0; i < lines; ++i) {
+          tagFIGLINE l;
+          doc.FillFigHead(&l.head);
+          l.line = {{double(i), 0}, {double(i), 10}};
+          doc.AppendLine(&l);
+        }
+        const auto v = P(("v" + std::to_string(lines) + ".tvd").c_str());
+        ASSERT_TRUE(tvtest::Save(doc, env, v));
+        versions.push_back(slurp(v));
+      }
+    }
+    // What each version previews as.
+    std::vector<std::size_t> counts;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      const auto v = P(("w" + std::to_string(i) + "." + type).c_str());
+      std::ofstream(v, std::ios::binary) << versions[i];
+      const PvDoc pv = LoadPreview(v);
+      ASSERT_FALSE(pv.notLoaded || pv.useShellImage);
+      counts.push_back(pv.lines.size());
+    }
+    ASSERT_NE(counts[0], counts[1]);
+
+    const auto path = memory.Path() / (std::string("plan.") + type);
+    cw::test::FileReplacer replacer(path, versions);
+    ASSERT_TRUE(replacer.Started());
+    int failed = 0, mixed = 0;
+    for (int i = 0; i < kPreviews; ++i) {
+      const PvDoc pv = LoadPreview(path);
+      if (pv.notLoaded || pv.useShellImage) ++failed;
+      else if (pv.lines.size() != counts[0] && pv.lines.size() != counts[1]) ++mixed;
+    }
+    const long replaced = replacer.Stop();
+    EXPECT_GT(replaced, 1);
+    EXPECT_EQ(failed, 0) << "failed previews of " << kPreviews << " (" << replaced
+                         << " replacements): " << failed;
+    EXPECT_EQ(mixed, 0);
+  }
 }
 
 // The summary texts agree with what python3-olefile reads from the file.

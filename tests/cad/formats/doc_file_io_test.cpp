@@ -23,6 +23,7 @@
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/platform/fifo_guard.h"
+#include "tests/support/file_replacer.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -477,6 +478,141 @@ TEST_F(DocFileIo, ABackupThatIsTheDrawingsOwnFileIsKept) {
   EXPECT_EQ(b.m_Lines.Count(), 3);  // the drawing before the second save
   EXPECT_TRUE(reports.entries.empty());
   EXPECT_NE(Slurp(tvb), old);
+}
+
+// Drawings and backups reached through symbolic links: the ".tvb" holds
+// the drawing as it was before each save, a file of its own; a link to
+// the drawing stays a link and the file it points at takes the new drawing.
+TEST_F(DocFileIo, BackupsThroughSymbolicLinksHoldTheOldDrawing) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool drawingIsLink;  // the drawing is opened and saved through a link
+    const char* tvbLink;  // what the ".tvb" beside it links to ("" none)
+    bool otherDevice;  // the link points onto another file system (a copy is kept)
+  };
+  const Case cases[] = {
+      {"through_link", true, "", false},
+      {"tvb_to_drawing", false, "tvb_to_drawing.tvd", false},
+      {"both", true, "real/both.tvd", false},
+      {"tvb_to_link", true, "tvb_to_link.tvd", false},
+      {"tvb_dangling", false, "nowhere.tvd", false},
+      {"other_device", true, "", true},
+  };
+  fs::create_directories(dir.Path() / "real");
+  // Memory where the machine has it, else the same disk.
+  const cw::test::MemoryFolder elsewhere(dir.Path() / "real");
+  app.keepBackup = 1;
+  int saves = 0, held = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name) + ".tvd";
+    const fs::path realFolder = c.otherDevice ? elsewhere.Path() : dir.Path() / "real";
+    const fs::path real = c.drawingIsLink ? realFolder / name : dir.Path() / name;
+    const std::string path = P(name);
+    const std::string tvb = tv::BackupPathOf(path);
+    SaveDrawing(real.string(), 1);
+    if (c.drawingIsLink) fs::create_symlink(c.otherDevice ? real : fs::path("real") / name, path);
+    if (*c.tvbLink) fs::create_symlink(c.tvbLink, tvb);
+    for (int save = 0; save < 2; ++save) {
+      SCOPED_TRACE(save);
+      CDrawDoc doc;
+      ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+      const int before = doc.m_Lines.Count();
+      AddLine(doc, 20 + save);
+      doc.SetModifiedFlag(true);
+      ASSERT_TRUE(tv::DoSave(doc, path, true, app));
+      app.lock.Release();
+      ++saves;
+      // The drawing: still reached the same way, the new one.
+      EXPECT_EQ(fs::is_symlink(path), c.drawingIsLink);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real)));
+      CDrawDoc now;
+      ASSERT_TRUE(tv::OpenDocumentFile(now, path, app));
+      app.lock.Release();
+      EXPECT_EQ(now.m_Lines.Count(), before + 1);
+      // The backup: a plain file of its own with the drawing before the save.
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tvb)));
+      EXPECT_FALSE(fs::equivalent(tvb, real));
+      CDrawDoc kept;
+      ASSERT_TRUE(tv::OpenDocumentFile(kept, tvb, app));
+      if (kept.m_Lines.Count() == before && !fs::equivalent(tvb, real)) ++held;
+      EXPECT_EQ(kept.m_Lines.Count(), before);
+    }
+    // Nothing of the saves is left beside the files.
+    for (const fs::path& folder : {dir.Path(), realFolder})
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_NE(e.path().filename().string().rfind(".", 0), 0u) << e.path();
+  }
+  EXPECT_EQ(held, saves) << "backups holding the old drawing: " << held << " of " << saves;
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(reports.entries.empty());
+}
+
+// Another program saves the drawing again and again (a new file renamed
+// over it) while this one opens it: each open reads one whole file, the
+// one it looked at, and none is refused.  The two versions differ in size
+// and layout; Jw_cad drawings from other programs for ".jww".
+TEST_F(DocFileIo, OpensWhileAnotherProgramReplacesTheFileReadOneWholeFile) {
+  namespace fs = std::filesystem;
+  constexpr int kOpens = 150;
+  const fs::path jwwDir = fs::path(CW_TESTDATA_DIR) / "jww";
+  fs::create_directories(dir.Path() / "versions");
+  // The replaced file in memory where the machine allows: the other
+  // program's many saves then wait for no disk.
+  const cw::test::MemoryFolder memory(dir.Path());
+  for (const char* type : {"tvd", "jwc", "jww"}) {
+    SCOPED_TRACE(type);
+    std::vector<std::string> versions;
+    if (std::string(type) == "jww") {
+      for (const char* name : {"Test2.jww", "Test7.jww"}) versions.push_back(Slurp(jwwDir / name));
+      if (versions[0].empty() || versions[1].empty()) continue;  // no test drawings here
+    } else {
+      const tv::FileTypeEntry* entry = tv::FileTypes().FindByExtension(type);
+      ASSERT_TRUE(entry && entry->write);
+      for (const int lines : {1, 400}) {
+        CDrawDoc d;
+        for (int i = 0; i < lines; ++i) AddLine(d, i);
+        const std::string v = (dir.Path() / "versions" / (std::to_string(lines) + "." + type)).string();
+        ASSERT_TRUE(entry->write(d, v, app));
+        versions.push_back(Slurp(v));
+      }
+    }
+    // The counts of what each version opens as.
+    std::vector<int> counts;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      const std::string v = P(std::string("v") + std::to_string(i) + "." + type);
+      std::ofstream(v, std::ios::binary) << versions[i];
+      CDrawDoc d;
+      ASSERT_TRUE(tv::OpenDocumentFile(d, v, app));
+      app.lock.Release();
+      counts.push_back(d.m_Lines.Count());
+    }
+    ASSERT_NE(counts[0], counts[1]);
+
+    const std::string path = (memory.Path() / (std::string("plan.") + type)).string();
+    cw::test::FileReplacer replacer(path, versions);
+    ASSERT_TRUE(replacer.Started());
+    int refused = 0, mixed = 0;
+    std::string said;
+    for (int i = 0; i < kOpens; ++i) {
+      reports.entries.clear();
+      CDrawDoc doc;
+      if (!tv::OpenDocumentFile(doc, path, app)) {
+        ++refused;
+        for (const auto& e : reports.entries) said = e.message;
+        continue;
+      }
+      app.lock.Release();
+      const int n = doc.m_Lines.Count();
+      if (n != counts[0] && n != counts[1]) ++mixed;
+    }
+    const long replaced = replacer.Stop();
+    EXPECT_GT(replaced, 1);
+    EXPECT_EQ(refused, 0) << "refused opens of " << kOpens << " (" << replaced
+                          << " replacements): " << refused << "; last said: " << said;
+    EXPECT_EQ(mixed, 0);
+  }
 }
 
 TEST_F(DocFileIo, RegistryRows) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -17,6 +19,7 @@
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/model/draw_doc.h"
+#include "platform/atomic_file.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/platform/fifo_guard.h"
@@ -216,6 +219,54 @@ TEST_F(FaultTest, AFullDiskIsSaid) {
                  "ファイルに書き込めません: " + sfc + "\n"
                  "a.dxf refused [before] ディスクの空き容量が足りません。\n"
                  "a.tvd refused [before] ディスクの空き容量が足りません。\n");
+}
+
+// Another program is in the middle of saving each file (its new content
+// written, the file not yet replaced): this program's save of it gives
+// way, and says so in the same words for every format.
+TEST_F(FaultTest, ASaveThatGivesWayToAnotherProgramIsSaidTheSameForEveryFormat) {
+  const char* const names[] = {"a.jwc", "a.sfc", "a.p21", "a.dxf", "a.tvd"};
+  for (const char* name : names) std::ofstream(P(name), std::ios::binary) << "before";
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    std::vector<std::unique_ptr<cw::AtomicFile>> saves;
+    char state = 'w';
+    for (const char* name : names) {
+      saves.push_back(std::make_unique<cw::AtomicFile>());
+      if (!saves.back()->Create(P(name)) || !saves.back()->Write("theirs")) state = 'f';
+    }
+    if (::write(ready[1], &state, 1) != 1) ::_exit(3);
+    if (::read(go[0], &state, 1) != 1) ::_exit(4);
+    ::_exit(0);  // their saves end unfinished: the temporaries go with them
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char state = 0;
+  ASSERT_EQ(::read(ready[0], &state, 1), 1);
+  ASSERT_EQ(state, 'w');
+  tv::CDrawDoc doc;
+  AddLines(doc, 10);
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    reports.entries.clear();
+    EXPECT_FALSE(tv::DoSave(doc, P(name), false, app));
+    ASSERT_EQ(reports.entries.size(), 1u) << Said();
+    EXPECT_EQ(reports.entries[0].message, "ファイルは他のプログラムが保存しているところです。");
+    EXPECT_EQ(reports.entries[0].file, P(name));
+    std::ifstream f(P(name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "before");
+  }
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  ::close(ready[0]);
+  ::close(go[1]);
 }
 
 }  // namespace fault_messages_test

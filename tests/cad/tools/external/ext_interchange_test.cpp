@@ -509,6 +509,10 @@ TEST(ExtResult, AbsurdNumbersAndLongTextsAreRefusedByLine) {
       {" 5 5 5 5", 2, false},
       {"pt 0x10 0", 2, false},
       {"ci 0 0", 2, false},
+      // An ellipse whose axis ratio is no ratio at all.
+      {"ci 0 0 5 0 90 0", 2, false},
+      {"ci 0 0 5 0 90 -0.5", 2, false},
+      {"ci 0 0 5 0 0 -1 30", 2, false},
       // Each number fits, the factor and the scale carry it beyond.
       {"by 1e90\r\n 1e20 0 0 0", 3, false},
       {"#1e-95\r\n\r\nci 1e20 0 1", 4, false},

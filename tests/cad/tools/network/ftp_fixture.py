@@ -9,14 +9,16 @@ the chosen port on the first line of stdout.
 A file whose name begins with "cut_" (or "nosize_cut_") is sent only up to
 its first 20 000 bytes, then the data connection closes: a transfer that
 breaks off, reported as complete (226).  For a file whose name begins with
-"nosize_" SIZE is not answered (502).
+"nosize_" SIZE is not answered (502).  A file whose name begins with
+"unsized_" (or "unsized_cut_") gets no SIZE answer either, and its folder
+listing (MLSD) shows no size: no one gives its size.
 """
 import logging
 import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.filesystems import FilesystemError
+from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import FileProducer
 from pyftpdlib.servers import FTPServer
 
@@ -62,18 +64,38 @@ class Cut(object):
         return getattr(self._fd, name)
 
 
+def unsized(name):
+    return name.startswith("unsized_")
+
+
+class UnsizedFS(AbstractedFS):
+    """Folder listings without the size of the "unsized_" files."""
+
+    def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+        for line in super().format_mlsx(basedir, listing, perms, facts, ignore_err):
+            text = line.decode("utf8", "surrogateescape")
+            name = text.split("; ", 1)[-1].rstrip("\r\n")
+            if unsized(name):
+                text = ";".join(f for f in text.split(";") if not f.startswith("size="))
+                line = text.encode("utf8", "surrogateescape")
+            yield line
+
+
 class CuttingHandler(Handler):
     use_sendfile = False  # the data goes through the producer
+    abstracted_fs = UnsizedFS
 
     def ftp_SIZE(self, path):
-        if os.path.basename(path).startswith("nosize_"):
+        base = os.path.basename(path)
+        if base.startswith("nosize_") or unsized(base):
             self.respond("502 Command not implemented.")
             return
         return super().ftp_SIZE(path)
 
     def ftp_RETR(self, file):
         base = os.path.basename(file)
-        if not (base.startswith("cut_") or base.startswith("nosize_cut_")):
+        if not (base.startswith("cut_") or base.startswith("nosize_cut_") or
+                base.startswith("unsized_cut_")):
             return super().ftp_RETR(file)
         try:
             fd = self.run_as_current_user(self.fs.open, file, "rb")

@@ -482,6 +482,86 @@ TEST_F(FtpServerTest, ATransferOfTheWrongLengthNeverReplacesTheUsersFile) {
                                         {"mine.bin", QByteArray("the user's own file")}}));
 }
 
+// A file whose size no one gives (no SIZE answer, none in the listing)
+// saved to a new local file, or fetched as a drawing to open: what came is
+// kept, and the user hears that it may not be whole.
+TEST_F(FtpServerTest, ATransferNoSizeCanCheckIsSaid) {
+  QByteArray big(40000, 'x');
+  for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  Write("root/b_dir/unsized_cut_big.bin", big);  // 20 000 bytes of it come
+  Write("root/b_dir/unsized_cut_plan.dxf", big);
+  Write("root/b_dir/nosize_whole.bin", big);
+  Start();
+  const QString keep = dir_.filePath("keep");
+  QDir(dir_.path()).mkpath("keep");
+  const QString note = QStringLiteral("\nファイルの大きさが分からないため、全部受け取れたか確かめられません。");
+
+  // The listing gives no size for the file, SIZE is not answered.
+  FtpClient client;
+  ASSERT_TRUE(client.Connect(ParseFtpServer(Server()), "taro", kPassword, FtpOptions{}))
+      << client.LastError();
+  std::vector<FtpEntry> entries;
+  ASSERT_TRUE(client.List("/b_dir", &entries)) << client.LastError();
+  for (const FtpEntry& e : entries)
+    EXPECT_EQ(e.size, e.name.rfind("unsized_", 0) == 0 ? -1 : 40000) << e.name;
+  struct Case {
+    const char* remote;
+    long long listed;
+    bool checked;
+  };
+  const Case cases[] = {
+      {"unsized_cut_big.bin", -1, false},
+      {"nosize_whole.bin", 40000, true},
+      {"nosize_whole.bin", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.remote) + " listed " + std::to_string(c.listed));
+    const std::string local = (keep + "/new.bin").toStdString();
+    QFile::remove(QString::fromStdString(local));
+    int asked = 0;
+    EXPECT_TRUE(client.Download("/b_dir", c.remote, local, c.listed, [&] {
+      ++asked;
+      return true;
+    })) << client.LastError();
+    EXPECT_EQ(asked, 0);  // nothing of the user's is replaced
+    EXPECT_EQ(client.SizeChecked(), c.checked);
+  }
+
+  // Through the dialog: said once the file is kept.
+  struct DialogCase {
+    const char* remote;
+    bool drawing;  // fetched to be opened (no save dialog)
+  };
+  for (const DialogCase& c : {DialogCase{"unsized_cut_big.bin", false},
+                              DialogCase{"unsized_cut_plan.dxf", true}}) {
+    SCOPED_TRACE(c.remote);
+    MemoryPasswordStore passwords;
+    passwords.Write("taro@" + Server(), kPassword);
+    QStringList messages;
+    FtpDialogHooks hooks;
+    hooks.message = [&](const QString& t) { messages << t; };
+    hooks.ask = [&](const QString& t) {
+      messages << "asked: " + t;
+      return true;
+    };
+    const QString target = keep + "/fresh.bin";
+    QFile::remove(target);
+    hooks.saveAs = [&](const QString&) { return target; };
+    hooks.tempFolder = temp_.toStdString();
+    CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
+    dlg.ChooseServer(1);
+    dlg.ListFolder("/b_dir");
+    dlg.findChild<QLineEdit*>("1393")->setText(c.remote);
+    dlg.OnOpen();
+    EXPECT_EQ(messages, QStringList{QString::fromLatin1(c.remote) + note});
+    const QString got = c.drawing ? QString::fromStdString(dlg.LocalPath()) : target;
+    QFile kept(got);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << got.toStdString();
+    EXPECT_EQ(kept.size(), 20000);
+    EXPECT_EQ(dlg.result(), c.drawing ? QDialog::Accepted : QDialog::Rejected);
+  }
+}
+
 TEST_F(FtpServerTest, AnotherFileIsSavedFromTheUsersFolder) {
   Start();
   QDir(dir_.path()).mkpath("drawings");
