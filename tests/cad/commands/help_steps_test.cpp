@@ -19,12 +19,15 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cad/annotation/text_entry.h"
+#include "cad/commands/context_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -125,6 +128,48 @@ const std::vector<std::vector<Input>>& Scripts() {
   return scripts;
 }
 
+// What a command needs before it prompts, done on the drawing before it
+// starts: the entity its context-menu entry acts on, a setting, a file or a
+// state the user would have made first.
+using Setup = std::function<void(DrawSession&, DriveHost&)>;
+
+// A linear dimension from (0, -20) to (100, -20), its value at (50, -15).
+int AddDimension(DrawSession& s) {
+  tagFIGDIM d;
+  s.doc.FillFigHead(&d.head);
+  d.head.state = 1;
+  d.dimLine = {{0, -20}, {100, -20}};
+  d.extLine[0] = {{0, -5}, {0, -22}};
+  d.extLine[1] = {{100, -5}, {100, -22}};
+  d.extShown[0] = d.extShown[1] = 1;
+  d.textKind = DIM_TEXT_COMPOSED;
+  d.text.pos = {50, -15};
+  return s.doc.AppendDim(&d, false);
+}
+
+const std::map<unsigned, Setup>& Setups() {
+  static const std::map<unsigned, Setup> setups = [] {
+    std::map<unsigned, Setup> m;
+    // The context menu's entries act on the entity under the cursor as the
+    // menu opened: the line along y = 0, the circle, a dimension.
+    const auto onLine = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_LINE, 0, {50, 0});
+    };
+    for (unsigned id : {32867u, 32920u, 32925u}) m[id] = onLine;
+    m[33166] = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_CIRCLE, 0, {220, 25});
+    };
+    m[33414] = m[33470] = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_DIM, AddDimension(s), {50, -15});
+    };
+    m[33449] = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_DIM, AddDimension(s), {100, -10});
+    };
+    return m;
+  }();
+  return setups;
+}
+
 // Starts command id on a fresh drawing and runs a script; the prompts it
 // showed in order.  Empty when the command shows no prompt of its own.
 Shown Drive(unsigned id, const std::vector<Input>& script) {
@@ -145,6 +190,8 @@ Shown Drive(unsigned id, const std::vector<Input>& script) {
   s.doc.AppendMarkGeom(&mark, 0);
   const tagBPOINT at{50, 100};
   s.doc.AppendTextAt(0, "ABC", 0.0, 0, &at);
+
+  if (auto it = Setups().find(id); it != Setups().end()) it->second(s, host);
 
   auto& hooks = s.engine.Hooks();
   auto text = hooks.promptText;
@@ -307,6 +354,39 @@ TEST(HelpSteps, TheStepsFileIsWhatTheCommandsShow) {
   }
   for (const auto& [id, shown] : file)
     EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt but is in the file";
+}
+
+// The commands the program's command table gives a step routine: the ones
+// that take clicks and so show prompts.
+std::vector<int> CommandsWithSteps() {
+  std::vector<int> ids;
+  std::ifstream in(fs::path(CW_SOURCE_DIR) / "cad/res/data/commands.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    // id, name, menu, string, family, strip, first prompt, handler, invented, symbol, step
+    if (cells.size() > 10 && cells[10] != "-") ids.push_back(std::stoi(cells[0]));
+  }
+  return ids;
+}
+
+// Every command with a step routine is driven to its prompts.
+TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
+  const std::map<int, Shown>& driven = DriveAll();
+  const std::vector<int> ids = CommandsWithSteps();
+  ASSERT_GT(ids.size(), 200u);
+  // Not driven yet: they prompt only after a dialog's choice, a setting or
+  // a state the driver does not make.
+  const std::set<int> notDriven = {32777, 32778, 32914, 32918, 32971, 33117, 33118, 33119,
+                                   33120, 33121, 33153, 33154, 33191, 33197, 33198, 33205,
+                                   33207, 33208, 33361, 33390, 33391, 33437, 33506};
+  for (int id : ids) {
+    if (notDriven.count(id)) continue;
+    EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
+  }
 }
 
 // The generated page of each command that shows prompts lists them in the
