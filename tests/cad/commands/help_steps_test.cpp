@@ -28,6 +28,8 @@
 
 #include "cad/annotation/text_entry.h"
 #include "cad/commands/context_commands.h"
+#include "cad/commands/paper_scale_commands.h"
+#include "cad/layers/split_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -66,6 +68,9 @@ class DriveHost : public EngineHost {
   CommandRouter* router = nullptr;
   std::deque<unsigned> posted;
   int sends = 0;
+  // The view shows the split display's tiles.
+  bool splitDisplay = false;
+  bool IsSplitDisplayOn() const override { return splitDisplay; }
 
   void BuildOptionBar(int strip, std::intptr_t, std::intptr_t, const std::string*) override {
     if (engine && engine->nCommand != 0 && (command == 0 || engine->nCommand == command) &&
@@ -131,7 +136,14 @@ const std::vector<std::vector<Input>>& Scripts() {
 // What a command needs before it prompts, done on the drawing before it
 // starts: the entity its context-menu entry acts on, a setting, a file or a
 // state the user would have made first.
-using Setup = std::function<void(DrawSession&, DriveHost&)>;
+// A command that runs under another id starts from the menu command that
+// starts it; one driven by other inputs than the view's clicks (the split
+// display's tiles) has its own inputs instead of the scripts.
+struct Setup {
+  std::function<void(DrawSession&, DriveHost&)> before;
+  unsigned start = 0;
+  std::function<void(DrawSession&, DriveHost&)> inputs;
+};
 
 // A linear dimension from (0, -20) to (100, -20), its value at (50, -15).
 int AddDimension(DrawSession& s) {
@@ -155,16 +167,41 @@ const std::map<unsigned, Setup>& Setups() {
     const auto onLine = [](DrawSession& s, DriveHost&) {
       s.contextCommands->SetContextPick(FIG_LINE, 0, {50, 0});
     };
-    for (unsigned id : {32867u, 32920u, 32925u}) m[id] = onLine;
-    m[33166] = [](DrawSession& s, DriveHost&) {
+    for (unsigned id : {32867u, 32920u, 32925u}) m[id].before = onLine;
+    m[33166].before = [](DrawSession& s, DriveHost&) {
       s.contextCommands->SetContextPick(FIG_CIRCLE, 0, {220, 25});
     };
-    m[33414] = m[33470] = [](DrawSession& s, DriveHost&) {
+    m[33414].before = m[33470].before = [](DrawSession& s, DriveHost&) {
       s.contextCommands->SetContextPick(FIG_DIM, AddDimension(s), {50, -15});
     };
-    m[33449] = [](DrawSession& s, DriveHost&) {
+    m[33449].before = [](DrawSession& s, DriveHost&) {
       s.contextCommands->SetContextPick(FIG_DIM, AddDimension(s), {100, -10});
     };
+    // A partial drawing made the write partial drawing: its move and its
+    // base point's move.
+    m[33207].before = m[33208].before = [](DrawSession& s, DriveHost&) {
+      const int part = s.doc.AppendNamedSubfig("B");
+      if (part > 0) s.doc.m_nCurSubfig = part;
+    };
+    // 範囲コピー copies as a picture only when a copy type is set.
+    m[33506].before = [](DrawSession& s, DriveHost&) {
+      s.paperScaleCommands->Settings().copyType = 1;
+    };
+    // The split displays: a source tile, a destination tile, then 実行.
+    const auto tiles = [](DrawSession& s, DriveHost& host) {
+      host.splitDisplay = true;
+      s.split.TileClicked(0);
+      host.Pump();
+      s.split.TileClicked(1);
+      host.Pump();
+    };
+    const auto splitOn = [](DrawSession&, DriveHost& host) { host.splitDisplay = true; };
+    m[33198] = {splitOn, static_cast<unsigned>(kCmdLayerSplitDisplay), tiles};
+    m[33197] = {splitOn, static_cast<unsigned>(kCmdLayerGroupSplitDisplay), tiles};
+    m[33437] = {[](DrawSession& s, DriveHost& host) {
+                  s.doc.AppendNamedSubfig("B");
+                  host.splitDisplay = true;
+                }, static_cast<unsigned>(kCmdPartialDrawingSplitDisplay), tiles};
     return m;
   }();
   return setups;
@@ -191,7 +228,9 @@ Shown Drive(unsigned id, const std::vector<Input>& script) {
   const tagBPOINT at{50, 100};
   s.doc.AppendTextAt(0, "ABC", 0.0, 0, &at);
 
-  if (auto it = Setups().find(id); it != Setups().end()) it->second(s, host);
+  const auto setup = Setups().find(id);
+  const Setup* how = setup == Setups().end() ? nullptr : &setup->second;
+  if (how && how->before) how->before(s, host);
 
   auto& hooks = s.engine.Hooks();
   auto text = hooks.promptText;
@@ -204,10 +243,17 @@ Shown Drive(unsigned id, const std::vector<Input>& script) {
       AddOnce(host.shown.prompts, prompt);
     return text ? text(prompt) : std::string();
   };
-  const bool sent = router.Send(id);
+  const bool sent = router.Send(how && how->start ? how->start : id);
   host.Pump();
   host.command = s.engine.nCommand;
   if (!sent || host.command == 0) return {};
+  if (how && how->start && host.command != static_cast<int>(id)) return {};
+  if (how && how->inputs) {
+    how->inputs(s, host);
+    Shown shown = host.shown;
+    if (shown.prompts.empty()) shown.strips.clear();
+    return shown;
+  }
   for (const Input& in : script) {
     if (s.engine.nCommand != host.command) break;
     switch (in.kind) {
@@ -381,8 +427,8 @@ TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
   // Not driven yet: they prompt only after a dialog's choice, a setting or
   // a state the driver does not make.
   const std::set<int> notDriven = {32777, 32778, 32914, 32918, 32971, 33117, 33118, 33119,
-                                   33120, 33121, 33153, 33154, 33191, 33197, 33198, 33205,
-                                   33207, 33208, 33361, 33390, 33391, 33437, 33506};
+                                   33120, 33121, 33153, 33154, 33191, 33205, 33361, 33390,
+                                   33391};
   for (int id : ids) {
     if (notDriven.count(id)) continue;
     EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
