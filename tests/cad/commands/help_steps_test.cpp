@@ -28,6 +28,9 @@
 
 #include "cad/annotation/text_entry.h"
 #include "cad/commands/context_commands.h"
+#include "cad/commands/coord_file.h"
+#include "cad/engine/axis_angle.h"
+#include "cad/engine/grid_commands.h"
 #include "cad/commands/paper_scale_commands.h"
 #include "cad/layers/split_commands.h"
 #include "cad/engine/command_engine.h"
@@ -186,6 +189,34 @@ const std::map<unsigned, Setup>& Setups() {
     // 範囲コピー copies as a picture only when a copy type is set.
     m[33506].before = [](DrawSession& s, DriveHost&) {
       s.paperScaleCommands->Settings().copyType = 1;
+    };
+    // Commands a dialog's button turns into picks: 軸角度の設定 set from a
+    // line, グリッドの設定's area range, 用紙の設定's origin.
+    m[32777].before = [](DrawSession& s, DriveHost&) {
+      s.axisCommands.Hooks().runDialog = [](CSetAngleDlgData& d) {
+        d.bFromLine = 1;
+        return 1;
+      };
+    };
+    m[32778].before = [](DrawSession& s, DriveHost&) {
+      s.gridCommands.Hooks().runDialog = [](CGridDlgData& d) {
+        d.x = d.y = 10;
+        d.rangeMode = 10;
+        return 1;
+      };
+    };
+    m[32914].before = [](DrawSession& s, DriveHost&) {
+      s.paperScaleCommands->Hooks().runPaperDialog = [](CPaperDlgData&) {
+        return kPaperDlgPickOrigin;
+      };
+    };
+    // 座標ファイル places the file chosen: a short run of points.
+    m[33205].before = [](DrawSession& s, DriveHost&) {
+      s.coordFileCommands->Hooks().chooseFile = [](std::string& path) {
+        path = (fs::temp_directory_path() / "cw-help-steps-coords.txt").string();
+        std::ofstream(path) << "0 0\n10 0\n10 10\n";
+        return true;
+      };
     };
     // The split displays: a source tile, a destination tile, then 実行.
     const auto tiles = [](DrawSession& s, DriveHost& host) {
@@ -426,9 +457,8 @@ TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
   ASSERT_GT(ids.size(), 200u);
   // Not driven yet: they prompt only after a dialog's choice, a setting or
   // a state the driver does not make.
-  const std::set<int> notDriven = {32777, 32778, 32914, 32918, 32971, 33117, 33118, 33119,
-                                   33120, 33121, 33153, 33154, 33191, 33205, 33361, 33390,
-                                   33391};
+  const std::set<int> notDriven = {32918, 32971, 33117, 33118, 33119, 33120, 33121,
+                                   33153, 33154, 33191, 33361, 33390, 33391};
   for (int id : ids) {
     if (notDriven.count(id)) continue;
     EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
