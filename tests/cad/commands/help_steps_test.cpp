@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "cad/annotation/text_entry.h"
 #include "cad/commands/context_commands.h"
 #include "cad/commands/coord_file.h"
+#include "cad/commands/hyperlink_commands.h"
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/grid_commands.h"
 #include "cad/commands/paper_scale_commands.h"
@@ -71,6 +73,9 @@ class DriveHost : public EngineHost {
   CommandRouter* router = nullptr;
   std::deque<unsigned> posted;
   int sends = 0;
+  // Commands the program's frame adds to a session, made for one drive
+  // (dropped before the session goes).
+  std::vector<std::shared_ptr<void>> added;
   // The view shows the split display's tiles.
   bool splitDisplay = false;
   bool IsSplitDisplayOn() const override { return splitDisplay; }
@@ -218,6 +223,22 @@ const std::map<unsigned, Setup>& Setups() {
         return true;
       };
     };
+    // SXF画像の移動 and its resize move the drawing's SXF image: one of
+    // 100 by 50 at (300, 0).
+    m[33390].before = m[33391].before = [](DrawSession& s, DriveHost&) {
+      tagSXFIMAGE& img = s.doc.m_SxfImage;
+      img.head.state = 1;
+      img.width = 100;
+      img.height = 50;
+      const tagBPOINT corners[5] = {{300, 0}, {400, 0}, {400, 50}, {300, 50}, {300, 0}};
+      std::copy(std::begin(corners), std::end(corners), img.corners);
+    };
+    // ハイパーリンク: the frame adds it to the session.
+    m[33361].before = [](DrawSession& s, DriveHost& host) {
+      auto links = std::make_shared<HyperlinkCommands>(s.engine, s.snap, s.selection);
+      links->Register(s.docCommands);
+      host.added.push_back(links);
+    };
     // The split displays: a source tile, a destination tile, then 実行.
     const auto tiles = [](DrawSession& s, DriveHost& host) {
       host.splitDisplay = true;
@@ -259,6 +280,11 @@ Shown Drive(unsigned id, const std::vector<Input>& script) {
   const tagBPOINT at{50, 100};
   s.doc.AppendTextAt(0, "ABC", 0.0, 0, &at);
 
+  // The frame's commands go before the session.
+  struct DropAdded {
+    DriveHost& host;
+    ~DropAdded() { host.added.clear(); }
+  } dropAdded{host};
   const auto setup = Setups().find(id);
   const Setup* how = setup == Setups().end() ? nullptr : &setup->second;
   if (how && how->before) how->before(s, host);
@@ -457,8 +483,8 @@ TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
   ASSERT_GT(ids.size(), 200u);
   // Not driven yet: they prompt only after a dialog's choice, a setting or
   // a state the driver does not make.
-  const std::set<int> notDriven = {32918, 32971, 33117, 33118, 33119, 33120, 33121,
-                                   33153, 33154, 33191, 33361, 33390, 33391};
+  const std::set<int> notDriven = {32918, 32971, 33117, 33118, 33119, 33120,
+                                   33121, 33153, 33154, 33191};
   for (int id : ids) {
     if (notDriven.count(id)) continue;
     EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
