@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cad/annotation/text_entry.h"
 #include "cad/commands/context_commands.h"
 #include "cad/commands/coord_file.h"
@@ -35,6 +37,9 @@
 #include "cad/engine/grid_commands.h"
 #include "cad/commands/paper_scale_commands.h"
 #include "cad/layers/split_commands.h"
+#include "cad/parts/fit_commands.h"
+#include "cad/parts/fit_option_data.h"
+#include "cad/parts/line_symbol_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -167,6 +172,36 @@ int AddDimension(DrawSession& s) {
   return s.doc.AppendDim(&d, false);
 }
 
+// A small data file in the temporary folder (CR LF lines, as the data
+// files are written); its path.
+fs::path DataFile(const std::string& name, const std::string& text) {
+  const fs::path p = fs::temp_directory_path() /
+                     ("cw-help-steps-" + std::to_string(::getpid()) + "-" + name);
+  std::string body;
+  for (char c : text) {
+    if (c == '\n') body += '\r';
+    body += c;
+  }
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << body;
+  return p;
+}
+
+// Fitting data read as the fitting commands read a dropped file: a plan
+// (or section) symbol of a line and a door leaf, an elevation of a frame.
+void HoldFittingData(DrawSession& s, int kind) {
+  s.settings.Fit.depth = 70;
+  s.settings.Fit.frameWidth = 25;
+  s.settings.Fit.innerWidth = 900;
+  s.settings.Fit.elevWidth = 1000;
+  s.settings.Fit.elevHeight = 1000;
+  const char* text = kind == kFitKindElevation ? "2\n1 2 0 0 0 10000 1 1 - L 0 0\n0\n"
+                                               : "2\n1 1 0 0 0 35 1 1 - L 0 0\n"
+                                                 "1 1 0 0 100 0 1 1 - E 90 0\n0\n";
+  const fs::path p = DataFile("fit.dat", text);
+  FitReadOptionData(s.fittingCommands->Data(), p, kind, true);
+  fs::remove(p);
+}
+
 const std::map<unsigned, Setup>& Setups() {
   static const std::map<unsigned, Setup> setups = [] {
     std::map<unsigned, Setup> m;
@@ -238,6 +273,24 @@ const std::map<unsigned, Setup>& Setups() {
       auto links = std::make_shared<HyperlinkCommands>(s.engine, s.snap, s.selection);
       links->Register(s.docCommands);
       host.added.push_back(links);
+    };
+    // The fittings run on the fitting data held (read from a file).
+    const auto plan = [](DrawSession& s, DriveHost&) { HoldFittingData(s, kFitKindPlan); };
+    const auto section = [](DrawSession& s, DriveHost&) {
+      HoldFittingData(s, kFitKindSection);
+    };
+    const auto elevation = [](DrawSession& s, DriveHost&) {
+      HoldFittingData(s, kFitKindElevation);
+    };
+    m[33118].before = m[33119].before = plan;
+    m[33120].before = m[33121].before = section;
+    m[33153].before = m[33154].before = elevation;
+    // 線記号変形 on line-symbol data held: an end piece.
+    m[33117].before = [](DrawSession& s, DriveHost&) {
+      const fs::path p = DataFile("symbol.dat",
+                                  "0 end\n10 10 -100 0 0 0 1 1 - L\n1 1 0 0 0 50 1 1 - L\n0\n");
+      FitReadOptionData(s.lineSymbolCommands->Data(), p, kFitKindLineSymbol, true);
+      fs::remove(p);
     };
     // The split displays: a source tile, a destination tile, then 実行.
     const auto tiles = [](DrawSession& s, DriveHost& host) {
@@ -483,8 +536,7 @@ TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
   ASSERT_GT(ids.size(), 200u);
   // Not driven yet: they prompt only after a dialog's choice, a setting or
   // a state the driver does not make.
-  const std::set<int> notDriven = {32918, 32971, 33117, 33118, 33119, 33120,
-                                   33121, 33153, 33154, 33191};
+  const std::set<int> notDriven = {32918, 32971, 33191};
   for (int id : ids) {
     if (notDriven.count(id)) continue;
     EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
