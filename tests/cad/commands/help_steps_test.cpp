@@ -40,6 +40,7 @@
 #include "cad/parts/fit_commands.h"
 #include "cad/parts/fit_option_data.h"
 #include "cad/parts/line_symbol_commands.h"
+#include "cad/parts/part_placement.h"
 #include "cad/engine/command_engine.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -251,10 +252,12 @@ const std::map<unsigned, Setup>& Setups() {
       };
     };
     // 座標ファイル places the file chosen: a short run of points.
-    m[33205].before = [](DrawSession& s, DriveHost&) {
-      s.coordFileCommands->Hooks().chooseFile = [](std::string& path) {
-        path = (fs::temp_directory_path() / "cw-help-steps-coords.txt").string();
-        std::ofstream(path) << "0 0\n10 0\n10 10\n";
+    m[33205].before = [](DrawSession& s, DriveHost& host) {
+      const fs::path file = DataFile("coords.txt", "0 0\n10 0\n10 10\n");
+      // The file goes with the drive.
+      host.added.push_back(std::shared_ptr<void>(nullptr, [file](void*) { fs::remove(file); }));
+      s.coordFileCommands->Hooks().chooseFile = [file](std::string& path) {
+        path = file.string();
         return true;
       };
     };
@@ -291,6 +294,15 @@ const std::map<unsigned, Setup>& Setups() {
                                   "0 end\n10 10 -100 0 0 0 1 1 - L\n1 1 0 0 0 50 1 1 - L\n0\n");
       FitReadOptionData(s.lineSymbolCommands->Data(), p, kFitKindLineSymbol, true);
       fs::remove(p);
+    };
+    // 部品を開く and パラメトリックを開く on the parts of the part tests.
+    m[32918].before = [](DrawSession& s, DriveHost&) {
+      const std::string part = (fs::path(CW_SOURCE_DIR) / "tests/cad/parts/data/part.pt").string();
+      SetPartFile(s.settings.part, PartFileKindOf(part), part);
+    };
+    m[32971].before = [](DrawSession& s, DriveHost&) {
+      s.settings.part.Prm.path =
+          (fs::path(CW_SOURCE_DIR) / "tests/cad/parts/data/param_door.prm").string();
     };
     // The split displays: a source tile, a destination tile, then 実行.
     const auto tiles = [](DrawSession& s, DriveHost& host) {
@@ -536,7 +548,7 @@ TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
   ASSERT_GT(ids.size(), 200u);
   // Not driven yet: they prompt only after a dialog's choice, a setting or
   // a state the driver does not make.
-  const std::set<int> notDriven = {32918, 32971, 33191};
+  const std::set<int> notDriven = {33191};
   for (int id : ids) {
     if (notDriven.count(id)) continue;
     EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
