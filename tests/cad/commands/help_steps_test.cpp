@@ -22,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +40,7 @@
 #include "cad/parts/fit_option_data.h"
 #include "cad/parts/line_symbol_commands.h"
 #include "cad/parts/part_placement.h"
+#include "cad/tools/external/ext_transform.h"
 #include "cad/engine/command_engine.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -304,6 +304,21 @@ const std::map<unsigned, Setup>& Setups() {
       s.settings.part.Prm.path =
           (fs::path(CW_SOURCE_DIR) / "tests/cad/parts/data/param_door.prm").string();
     };
+    // 外部変形 with the frame's transformation commands added to the session,
+    // on a program that takes a selection and one point (it is not run).
+    m[33191].before = [](DrawSession& s, DriveHost& host) {
+      auto ext = std::make_shared<ext::ExtTransformCommands>(s.engine, s.snap, s.selection);
+      ext->Register(s.docCommands);
+      ext::ConnectExtTransformSession(*ext, s);
+      const fs::path program = DataFile("t.bat", "REM #jw\nREM #1 point\nREM #e\n");
+      host.added.push_back(ext);
+      host.added.push_back(std::shared_ptr<void>(nullptr, [program](void*) { fs::remove(program); }));
+      ext::ExtTransformHooks& k = ext->Hooks();
+      k.programPath = [program] { return program.string(); };
+      k.runProgram = [](int, const std::string&, const std::vector<std::string>&) {
+        return ext::ExtRunResult{};
+      };
+    };
     // The split displays: a source tile, a destination tile, then 実行.
     const auto tiles = [](DrawSession& s, DriveHost& host) {
       host.splitDisplay = true;
@@ -546,13 +561,7 @@ TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
   const std::map<int, Shown>& driven = DriveAll();
   const std::vector<int> ids = CommandsWithSteps();
   ASSERT_GT(ids.size(), 200u);
-  // Not driven yet: they prompt only after a dialog's choice, a setting or
-  // a state the driver does not make.
-  const std::set<int> notDriven = {33191};
-  for (int id : ids) {
-    if (notDriven.count(id)) continue;
-    EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
-  }
+  for (int id : ids) EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
 }
 
 // The generated page of each command that shows prompts lists them in the
