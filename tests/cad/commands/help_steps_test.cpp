@@ -189,16 +189,23 @@ fs::path DataFile(const std::string& name, const std::string& text) {
 
 // Fitting data read as the fitting commands read a dropped file: a plan
 // (or section) symbol of a line and a door leaf, an elevation of a frame.
-void HoldFittingData(DrawSession& s, int kind) {
+const char* FittingText(int kind) {
+  return kind == kFitKindElevation ? "2\n1 2 0 0 0 10000 1 1 - L 0 0\n0\n"
+                                   : "2\n1 1 0 0 0 35 1 1 - L 0 0\n"
+                                     "1 1 0 0 100 0 1 1 - E 90 0\n0\n";
+}
+
+void FittingSettings(DrawSession& s) {
   s.settings.Fit.depth = 70;
   s.settings.Fit.frameWidth = 25;
   s.settings.Fit.innerWidth = 900;
   s.settings.Fit.elevWidth = 1000;
   s.settings.Fit.elevHeight = 1000;
-  const char* text = kind == kFitKindElevation ? "2\n1 2 0 0 0 10000 1 1 - L 0 0\n0\n"
-                                               : "2\n1 1 0 0 0 35 1 1 - L 0 0\n"
-                                                 "1 1 0 0 100 0 1 1 - E 90 0\n0\n";
-  const fs::path p = DataFile("fit.dat", text);
+}
+
+void HoldFittingData(DrawSession& s, int kind) {
+  FittingSettings(s);
+  const fs::path p = DataFile("fit.dat", FittingText(kind));
   FitReadOptionData(s.fittingCommands->Data(), p, kind, true);
   fs::remove(p);
 }
@@ -288,6 +295,16 @@ const std::map<unsigned, Setup>& Setups() {
     m[33118].before = m[33119].before = plan;
     m[33120].before = m[33121].before = section;
     m[33153].before = m[33154].before = elevation;
+    // 建具1, 2 and 3 read a dropped file and run the fitting it is for.
+    const std::pair<unsigned, int> drops[] = {
+        {33114u, kFitKindPlan}, {33115u, kFitKindSection}, {33116u, kFitKindElevation}};
+    for (const auto& [id, kind] : drops)
+      m[id].before = [kind](DrawSession& s, DriveHost& host) {
+        FittingSettings(s);
+        const fs::path p = DataFile("drop.dat", FittingText(kind));
+        host.added.push_back(std::shared_ptr<void>(nullptr, [p](void*) { fs::remove(p); }));
+        FitSetDroppedOptionFile(p);
+      };
     // 線記号変形 on line-symbol data held: an end piece.
     m[33117].before = [](DrawSession& s, DriveHost&) {
       const fs::path p = DataFile("symbol.dat",
