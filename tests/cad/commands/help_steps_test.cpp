@@ -240,7 +240,8 @@ const std::map<unsigned, Setup>& Setups() {
     };
     // Commands a dialog's button turns into picks: 軸角度の設定 set from a
     // line, グリッドの設定's area range, 用紙の設定's origin.
-    m[32777].before = [](DrawSession& s, DriveHost&) {
+    // 軸角度 without an angle set opens 軸角度の設定 the same way.
+    m[32777].before = m[32798].before = [](DrawSession& s, DriveHost&) {
       s.axisCommands.Hooks().runDialog = [](CSetAngleDlgData& d) {
         d.bFromLine = 1;
         return 1;
