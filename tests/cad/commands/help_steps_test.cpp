@@ -314,7 +314,8 @@ const std::map<unsigned, Setup>& Setups() {
       fs::remove(p);
     };
     // 部品を開く and パラメトリックを開く on the parts of the part tests.
-    m[32918].before = [](DrawSession& s, DriveHost&) {
+    // 図形パターンを描く runs the pattern command of the bar's mode on the part.
+    m[32918].before = m[33459].before = [](DrawSession& s, DriveHost&) {
       const std::string part = (fs::path(CW_SOURCE_DIR) / "tests/cad/parts/data/part.pt").string();
       SetPartFile(s.settings.part, PartFileKindOf(part), part);
     };
