@@ -1,8 +1,11 @@
 // The help pages' operating steps against what the commands show: every
 // command the program's session runs is started headless on a small
 // drawing and driven through a few scripted inputs (clicks on lines, a
-// circle, free points, area drags, selection ends); the prompts it shows
-// and the option strips it builds are recorded in order.  The recording
+// circle, free points, area drags, selection ends), after what it needs
+// before it prompts (Setups: a dialog's answer, a setting, a small data
+// file, the entity a context-menu entry acts on, the split display); the
+// prompts it shows and the option strips it builds are recorded in order.
+// Every command with a step routine must be driven to its prompts.  The recording
 // must equal cad/res/help/command_steps.tsv, the file the help generator
 // reads, and each command's generated help page must list those prompts in
 // that order and the controls of those strips.
@@ -195,6 +198,7 @@ const char* FittingText(int kind) {
                                      "1 1 0 0 100 0 1 1 - E 90 0\n0\n";
 }
 
+// The fitting settings the fitting tests use.
 void FittingSettings(DrawSession& s) {
   s.settings.Fit.depth = 70;
   s.settings.Fit.frameWidth = 25;
@@ -203,6 +207,7 @@ void FittingSettings(DrawSession& s) {
   s.settings.Fit.elevHeight = 1000;
 }
 
+// The fitting commands hold data of kind, as after an earlier use.
 void HoldFittingData(DrawSession& s, int kind) {
   FittingSettings(s);
   const fs::path p = DataFile("fit.dat", FittingText(kind));
