@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,19 +36,20 @@
 #include "cad/commands/context_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/commands/hyperlink_commands.h"
-#include "cad/engine/axis_angle.h"
-#include "cad/engine/grid_commands.h"
+#include "cad/commands/ortho_commands.h"
 #include "cad/commands/paper_scale_commands.h"
+#include "cad/engine/axis_angle.h"
+#include "cad/engine/command_engine.h"
+#include "cad/engine/grid_commands.h"
 #include "cad/layers/split_commands.h"
 #include "cad/parts/fit_commands.h"
 #include "cad/parts/fit_option_data.h"
 #include "cad/parts/line_symbol_commands.h"
 #include "cad/parts/part_placement.h"
-#include "cad/tools/external/ext_transform.h"
-#include "cad/engine/command_engine.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
+#include "cad/tools/external/ext_transform.h"
 #include "tests/support/test_support.h"
 
 namespace tv::helpsteps {
@@ -389,6 +391,11 @@ Shown Drive(unsigned id, const std::vector<Input>& script) {
     DriveHost& host;
     ~DropAdded() { host.added.clear(); }
   } dropAdded{host};
+  // The file dialog of the orthographic views' saves is cancelled too (it
+  // would write beside the test).
+  s.orthoCommands->Hooks().askFileName = [](const std::string&) {
+    return std::optional<std::string>();
+  };
   const auto setup = Setups().find(id);
   const Setup* how = setup == Setups().end() ? nullptr : &setup->second;
   if (how && how->before) how->before(s, host);
