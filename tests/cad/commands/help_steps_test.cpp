@@ -1,8 +1,11 @@
 // The help pages' operating steps against what the commands show: every
 // command the program's session runs is started headless on a small
 // drawing and driven through a few scripted inputs (clicks on lines, a
-// circle, free points, area drags, selection ends); the prompts it shows
-// and the option strips it builds are recorded in order.  The recording
+// circle, free points, area drags, selection ends), after what it needs
+// before it prompts (Setups: a dialog's answer, a setting, a small data
+// file, the entity a context-menu entry acts on, the split display); the
+// prompts it shows and the option strips it builds are recorded in order.
+// Every command with a step routine must be driven to its prompts.  The recording
 // must equal cad/res/help/command_steps.tsv, the file the help generator
 // reads, and each command's generated help page must list those prompts in
 // that order and the controls of those strips.
@@ -19,16 +22,34 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cad/annotation/text_entry.h"
+#include "cad/commands/context_commands.h"
+#include "cad/commands/coord_file.h"
+#include "cad/commands/hyperlink_commands.h"
+#include "cad/commands/ortho_commands.h"
+#include "cad/commands/paper_scale_commands.h"
+#include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/grid_commands.h"
+#include "cad/layers/split_commands.h"
+#include "cad/parts/fit_commands.h"
+#include "cad/parts/fit_option_data.h"
+#include "cad/parts/line_symbol_commands.h"
+#include "cad/parts/part_placement.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
+#include "cad/tools/external/ext_transform.h"
 #include "tests/support/test_support.h"
 
 namespace tv::helpsteps {
@@ -63,6 +84,12 @@ class DriveHost : public EngineHost {
   CommandRouter* router = nullptr;
   std::deque<unsigned> posted;
   int sends = 0;
+  // Commands the program's frame adds to a session, made for one drive
+  // (dropped before the session goes).
+  std::vector<std::shared_ptr<void>> added;
+  // The view shows the split display's tiles.
+  bool splitDisplay = false;
+  bool IsSplitDisplayOn() const override { return splitDisplay; }
 
   void BuildOptionBar(int strip, std::intptr_t, std::intptr_t, const std::string*) override {
     if (engine && engine->nCommand != 0 && (command == 0 || engine->nCommand == command) &&
@@ -125,6 +152,219 @@ const std::vector<std::vector<Input>>& Scripts() {
   return scripts;
 }
 
+// What a command needs before it prompts, done on the drawing before it
+// starts: the entity its context-menu entry acts on, a setting, a file or a
+// state the user would have made first.
+// A command that runs under another id starts from the menu command that
+// starts it; one driven by other inputs than the view's clicks (the split
+// display's tiles) has its own inputs instead of the scripts.
+struct Setup {
+  std::function<void(DrawSession&, DriveHost&)> before;
+  unsigned start = 0;
+  std::function<void(DrawSession&, DriveHost&)> inputs;
+};
+
+// A linear dimension from (0, -20) to (100, -20), its value at (50, -15).
+int AddDimension(DrawSession& s) {
+  tagFIGDIM d;
+  s.doc.FillFigHead(&d.head);
+  d.head.state = 1;
+  d.dimLine = {{0, -20}, {100, -20}};
+  d.extLine[0] = {{0, -5}, {0, -22}};
+  d.extLine[1] = {{100, -5}, {100, -22}};
+  d.extShown[0] = d.extShown[1] = 1;
+  d.textKind = DIM_TEXT_COMPOSED;
+  d.text.pos = {50, -15};
+  return s.doc.AppendDim(&d, false);
+}
+
+// A small data file in the temporary folder (CR LF lines, as the data
+// files are written); its path.
+fs::path DataFile(const std::string& name, const std::string& text) {
+  const fs::path p = fs::temp_directory_path() /
+                     ("cw-help-steps-" + std::to_string(::getpid()) + "-" + name);
+  std::string body;
+  for (char c : text) {
+    if (c == '\n') body += '\r';
+    body += c;
+  }
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << body;
+  return p;
+}
+
+// Fitting data read as the fitting commands read a dropped file: a plan
+// (or section) symbol of a line and a door leaf, an elevation of a frame.
+const char* FittingText(int kind) {
+  return kind == kFitKindElevation ? "2\n1 2 0 0 0 10000 1 1 - L 0 0\n0\n"
+                                   : "2\n1 1 0 0 0 35 1 1 - L 0 0\n"
+                                     "1 1 0 0 100 0 1 1 - E 90 0\n0\n";
+}
+
+// The fitting settings the fitting tests use.
+void FittingSettings(DrawSession& s) {
+  s.settings.Fit.depth = 70;
+  s.settings.Fit.frameWidth = 25;
+  s.settings.Fit.innerWidth = 900;
+  s.settings.Fit.elevWidth = 1000;
+  s.settings.Fit.elevHeight = 1000;
+}
+
+// The fitting commands hold data of kind, as after an earlier use.
+void HoldFittingData(DrawSession& s, int kind) {
+  FittingSettings(s);
+  const fs::path p = DataFile("fit.dat", FittingText(kind));
+  FitReadOptionData(s.fittingCommands->Data(), p, kind, true);
+  fs::remove(p);
+}
+
+const std::map<unsigned, Setup>& Setups() {
+  static const std::map<unsigned, Setup> setups = [] {
+    std::map<unsigned, Setup> m;
+    // The context menu's entries act on the entity under the cursor as the
+    // menu opened: the line along y = 0, the circle, a dimension.
+    const auto onLine = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_LINE, 0, {50, 0});
+    };
+    for (unsigned id : {32867u, 32920u, 32925u}) m[id].before = onLine;
+    m[33166].before = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_CIRCLE, 0, {220, 25});
+    };
+    m[33414].before = m[33470].before = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_DIM, AddDimension(s), {50, -15});
+    };
+    m[33449].before = [](DrawSession& s, DriveHost&) {
+      s.contextCommands->SetContextPick(FIG_DIM, AddDimension(s), {100, -10});
+    };
+    // A partial drawing made the write partial drawing: its move and its
+    // base point's move.
+    m[33207].before = m[33208].before = [](DrawSession& s, DriveHost&) {
+      const int part = s.doc.AppendNamedSubfig("B");
+      if (part > 0) s.doc.m_nCurSubfig = part;
+    };
+    // 範囲コピー copies as a picture only when a copy type is set.
+    m[33506].before = [](DrawSession& s, DriveHost&) {
+      s.paperScaleCommands->Settings().copyType = 1;
+    };
+    // Commands a dialog's button turns into picks: 軸角度の設定 set from a
+    // line, グリッドの設定's area range, 用紙の設定's origin.
+    // 軸角度 without an angle set opens 軸角度の設定 the same way.
+    m[32777].before = m[32798].before = [](DrawSession& s, DriveHost&) {
+      s.axisCommands.Hooks().runDialog = [](CSetAngleDlgData& d) {
+        d.bFromLine = 1;
+        return 1;
+      };
+    };
+    m[32778].before = [](DrawSession& s, DriveHost&) {
+      s.gridCommands.Hooks().runDialog = [](CGridDlgData& d) {
+        d.x = d.y = 10;
+        d.rangeMode = 10;
+        return 1;
+      };
+    };
+    m[32914].before = [](DrawSession& s, DriveHost&) {
+      s.paperScaleCommands->Hooks().runPaperDialog = [](CPaperDlgData&) {
+        return kPaperDlgPickOrigin;
+      };
+    };
+    // 座標ファイル places the file chosen: a short run of points.
+    m[33205].before = [](DrawSession& s, DriveHost& host) {
+      const fs::path file = DataFile("coords.txt", "0 0\n10 0\n10 10\n");
+      // The file goes with the drive.
+      host.added.push_back(std::shared_ptr<void>(nullptr, [file](void*) { fs::remove(file); }));
+      s.coordFileCommands->Hooks().chooseFile = [file](std::string& path) {
+        path = file.string();
+        return true;
+      };
+    };
+    // SXF画像の移動 and its resize move the drawing's SXF image: one of
+    // 100 by 50 at (300, 0).
+    m[33390].before = m[33391].before = [](DrawSession& s, DriveHost&) {
+      tagSXFIMAGE& img = s.doc.m_SxfImage;
+      img.head.state = 1;
+      img.width = 100;
+      img.height = 50;
+      const tagBPOINT corners[5] = {{300, 0}, {400, 0}, {400, 50}, {300, 50}, {300, 0}};
+      std::copy(std::begin(corners), std::end(corners), img.corners);
+    };
+    // ハイパーリンク: the frame adds it to the session.
+    m[33361].before = [](DrawSession& s, DriveHost& host) {
+      auto links = std::make_shared<HyperlinkCommands>(s.engine, s.snap, s.selection);
+      links->Register(s.docCommands);
+      host.added.push_back(links);
+    };
+    // The fittings run on the fitting data held (read from a file).
+    const auto plan = [](DrawSession& s, DriveHost&) { HoldFittingData(s, kFitKindPlan); };
+    const auto section = [](DrawSession& s, DriveHost&) {
+      HoldFittingData(s, kFitKindSection);
+    };
+    const auto elevation = [](DrawSession& s, DriveHost&) {
+      HoldFittingData(s, kFitKindElevation);
+    };
+    m[33118].before = m[33119].before = plan;
+    m[33120].before = m[33121].before = section;
+    m[33153].before = m[33154].before = elevation;
+    // 建具1, 2 and 3 read a dropped file and run the fitting it is for.
+    const std::pair<unsigned, int> drops[] = {
+        {33114u, kFitKindPlan}, {33115u, kFitKindSection}, {33116u, kFitKindElevation}};
+    for (const auto& [id, kind] : drops)
+      m[id].before = [kind](DrawSession& s, DriveHost& host) {
+        FittingSettings(s);
+        const fs::path p = DataFile("drop.dat", FittingText(kind));
+        host.added.push_back(std::shared_ptr<void>(nullptr, [p](void*) { fs::remove(p); }));
+        FitSetDroppedOptionFile(p);
+      };
+    // 線記号変形 on line-symbol data held: an end piece.
+    m[33117].before = [](DrawSession& s, DriveHost&) {
+      const fs::path p = DataFile("symbol.dat",
+                                  "0 end\n10 10 -100 0 0 0 1 1 - L\n1 1 0 0 0 50 1 1 - L\n0\n");
+      FitReadOptionData(s.lineSymbolCommands->Data(), p, kFitKindLineSymbol, true);
+      fs::remove(p);
+    };
+    // 部品を開く and パラメトリックを開く on the parts of the part tests.
+    // 図形パターンを描く runs the pattern command of the bar's mode on the part.
+    m[32918].before = m[33459].before = [](DrawSession& s, DriveHost&) {
+      const std::string part = (fs::path(CW_SOURCE_DIR) / "tests/cad/parts/data/part.pt").string();
+      SetPartFile(s.settings.part, PartFileKindOf(part), part);
+    };
+    m[32971].before = [](DrawSession& s, DriveHost&) {
+      s.settings.part.Prm.path =
+          (fs::path(CW_SOURCE_DIR) / "tests/cad/parts/data/param_door.prm").string();
+    };
+    // 外部変形 with the frame's transformation commands added to the session,
+    // on a program that takes a selection and one point (it is not run).
+    m[33191].before = [](DrawSession& s, DriveHost& host) {
+      auto ext = std::make_shared<ext::ExtTransformCommands>(s.engine, s.snap, s.selection);
+      ext->Register(s.docCommands);
+      ext::ConnectExtTransformSession(*ext, s);
+      const fs::path program = DataFile("t.bat", "REM #jw\nREM #1 point\nREM #e\n");
+      host.added.push_back(ext);
+      host.added.push_back(std::shared_ptr<void>(nullptr, [program](void*) { fs::remove(program); }));
+      ext::ExtTransformHooks& k = ext->Hooks();
+      k.programPath = [program] { return program.string(); };
+      k.runProgram = [](int, const std::string&, const std::vector<std::string>&) {
+        return ext::ExtRunResult{};
+      };
+    };
+    // The split displays: a source tile, a destination tile, then 実行.
+    const auto tiles = [](DrawSession& s, DriveHost& host) {
+      host.splitDisplay = true;
+      s.split.TileClicked(0);
+      host.Pump();
+      s.split.TileClicked(1);
+      host.Pump();
+    };
+    const auto splitOn = [](DrawSession&, DriveHost& host) { host.splitDisplay = true; };
+    m[33198] = {splitOn, static_cast<unsigned>(kCmdLayerSplitDisplay), tiles};
+    m[33197] = {splitOn, static_cast<unsigned>(kCmdLayerGroupSplitDisplay), tiles};
+    m[33437] = {[](DrawSession& s, DriveHost& host) {
+                  s.doc.AppendNamedSubfig("B");
+                  host.splitDisplay = true;
+                }, static_cast<unsigned>(kCmdPartialDrawingSplitDisplay), tiles};
+    return m;
+  }();
+  return setups;
+}
+
 // Starts command id on a fresh drawing and runs a script; the prompts it
 // showed in order.  Empty when the command shows no prompt of its own.
 Shown Drive(unsigned id, const std::vector<Input>& script) {
@@ -146,6 +386,20 @@ Shown Drive(unsigned id, const std::vector<Input>& script) {
   const tagBPOINT at{50, 100};
   s.doc.AppendTextAt(0, "ABC", 0.0, 0, &at);
 
+  // The frame's commands go before the session.
+  struct DropAdded {
+    DriveHost& host;
+    ~DropAdded() { host.added.clear(); }
+  } dropAdded{host};
+  // The file dialog of the orthographic views' saves is cancelled too (it
+  // would write beside the test).
+  s.orthoCommands->Hooks().askFileName = [](const std::string&) {
+    return std::optional<std::string>();
+  };
+  const auto setup = Setups().find(id);
+  const Setup* how = setup == Setups().end() ? nullptr : &setup->second;
+  if (how && how->before) how->before(s, host);
+
   auto& hooks = s.engine.Hooks();
   auto text = hooks.promptText;
   // While the menu command starts, every prompt counts (a command may start
@@ -157,10 +411,17 @@ Shown Drive(unsigned id, const std::vector<Input>& script) {
       AddOnce(host.shown.prompts, prompt);
     return text ? text(prompt) : std::string();
   };
-  const bool sent = router.Send(id);
+  const bool sent = router.Send(how && how->start ? how->start : id);
   host.Pump();
   host.command = s.engine.nCommand;
   if (!sent || host.command == 0) return {};
+  if (how && how->start && host.command != static_cast<int>(id)) return {};
+  if (how && how->inputs) {
+    how->inputs(s, host);
+    Shown shown = host.shown;
+    if (shown.prompts.empty()) shown.strips.clear();
+    return shown;
+  }
   for (const Input& in : script) {
     if (s.engine.nCommand != host.command) break;
     switch (in.kind) {
@@ -307,6 +568,31 @@ TEST(HelpSteps, TheStepsFileIsWhatTheCommandsShow) {
   }
   for (const auto& [id, shown] : file)
     EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt but is in the file";
+}
+
+// The commands the program's command table gives a step routine: the ones
+// that take clicks and so show prompts.
+std::vector<int> CommandsWithSteps() {
+  std::vector<int> ids;
+  std::ifstream in(fs::path(CW_SOURCE_DIR) / "cad/res/data/commands.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    // id, name, menu, string, family, strip, first prompt, handler, invented, symbol, step
+    if (cells.size() > 10 && cells[10] != "-") ids.push_back(std::stoi(cells[0]));
+  }
+  return ids;
+}
+
+// Every command with a step routine is driven to its prompts.
+TEST(HelpSteps, EveryCommandWithStepsIsDriven) {
+  const std::map<int, Shown>& driven = DriveAll();
+  const std::vector<int> ids = CommandsWithSteps();
+  ASSERT_GT(ids.size(), 200u);
+  for (int id : ids) EXPECT_TRUE(driven.count(id)) << "command " << id << " shows no prompt";
 }
 
 // The generated page of each command that shows prompts lists them in the
