@@ -209,25 +209,64 @@ class Desk:
         wm.wait_for(lambda: active(self.env) == int(wid), time.monotonic() + 5, poll=0.05)
         time.sleep(0.3)
 
+    def band(self, box, name):
+        """The screen's pixels in box (x, y, width, height)."""
+        path = os.path.join(self.top, name + ".png")
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (box[2], box[3],
+                                                                             box[0], box[1]),
+                        "+repage", path], env=self.env, capture_output=True, timeout=20)
+        return path
+
+    def same(self, a, b):
+        r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], env=self.env,
+                           capture_output=True, text=True, timeout=20)
+        try:
+            return float(r.stderr.split()[0]) == 0
+        except (ValueError, IndexError):
+            return False
+
     def draw_line_and_save(self, wid, n, path):
         """A line between two points of the drawing (the n-th: its own
-        place), then Ctrl+S; True when the file was written."""
+        place), seen drawn on the screen, then Ctrl+S; True when the file
+        was written.  A line that did not get drawn (keys or clicks lost on
+        a loaded machine) is drawn again, three times at the most."""
         g = geometry(self.env, wid)
         if not g:
             return False
         x, y, w, h = g
+        row = h * (3 + n) // 10
+        box = (x + w * 4 // 10 - 6, y + row - 4, w * 3 // 10 + 12, 9)
+        # The band of the option strip: it changes while a command runs.
+        strip = (x, y + 44, min(w, 880), 28)
         self.activate(wid)
+        drawn = False
+        for attempt in range(3):
+            idle = self.band(strip, "idle")
+            empty = self.band(box, "empty")
+            self.xdo("key", "l")
+            started = wm.wait_for(lambda: not self.same(idle, self.band(strip, "strip")),
+                                  time.monotonic() + 5, poll=0.2)
+            for px in (x + w * 4 // 10, x + w * 7 // 10):
+                self.xdo("mousemove", str(px), str(y + row))
+                time.sleep(0.3)
+                self.xdo("click", "1")
+                time.sleep(0.4)
+            self.xdo("key", "Escape")
+            # The command has ended (the strip is idle again) and the line
+            # stays on the screen.
+            ended_ = wm.wait_for(lambda: self.same(idle, self.band(strip, "strip")),
+                                 time.monotonic() + 5, poll=0.2)
+            time.sleep(0.5)
+            drawn = bool(started and ended_ and not self.same(empty, self.band(box, "line")))
+            if drawn:
+                break
+            print("line %d not drawn (attempt %d: command %s, ended %s)" % (
+                n + 1, attempt + 1, bool(started), bool(ended_)), file=self.log, flush=True)
+            self.xdo("key", "Escape")
+            self.activate(wid)
+        if not drawn:
+            return False
         before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
-        self.xdo("key", "l")
-        time.sleep(0.4)
-        for px, py in ((x + w * 4 // 10, y + h * (3 + n) // 10),
-                       (x + w * 7 // 10, y + h * (3 + n) // 10)):
-            self.xdo("mousemove", str(px), str(py))
-            time.sleep(0.2)
-            self.xdo("click", "1")
-            time.sleep(0.3)
-        self.xdo("key", "Escape")
-        time.sleep(0.2)
         self.xdo("key", "ctrl+s")
         return bool(wm.wait_for(
             lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before,
@@ -519,7 +558,7 @@ def main():
     part = sys.argv[1]
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if part == "open":
-        missing += [t for t in ("dbus-run-session",) if shutil.which(t) is None]
+        missing += [t for t in ("dbus-run-session", "import", "compare") if shutil.which(t) is None]
         if subprocess.run([PYTHON, "-c", "import dbus, ezdxf"], capture_output=True).returncode:
             missing.append("python3-dbus/python3-ezdxf")
     if missing:
