@@ -93,6 +93,10 @@ bool ShowHelpPage(const QString& page, const QString& title) {
   if (!g_window) g_window = MakeWindow(owner);
   g_window->setProperty("cwHelpTitle", title);
   g_browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  // A minimised window is restored (maximised stays maximised): the page
+  // asked for is seen.
+  if (g_window->isMinimized())
+    g_window->setWindowState((g_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   g_window->show();
   g_window->raise();
   g_window->activateWindow();

@@ -465,8 +465,11 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
     // does not keep: the prompt pane says so.
     if ((f.fileType == "sfc" || f.fileType == "p21") && SxfVersionOf(f.importHeader[1]) >= 3)
       doc.StatusNotice(kSxfVersionThreeNote, 0);
+    // Another program that has the drawing open (its lock stays while ours
+    // is let go for the look) keeps the file: this copy cannot save over it.
+    app.lock.Release();
+    f.openedLockedElsewhere = f.fileType == "tvd" && DocFileLock::IsLockedElsewhere(shown);
     if (f.fileType == "tvd") app.lock.Hold(shown);
-    else app.lock.Release();
   }
   if (status) *status = text;
   if (app.showStatus) app.showStatus(text);
@@ -624,6 +627,7 @@ bool DoSave(CDrawDoc& doc, const std::string& path, bool bReplace, DocFileApp& a
       doc.SetPathAndTitle(name, false);
       doc.m_File.fileName = FileNameOf(name);
       doc.SetModifiedFlag(false);
+      doc.m_File.openedLockedElsewhere = false;
       if (app.addRecentFile) app.addRecentFile(name);
       if (type == "tvd") app.lock.Hold(name);
     }

@@ -69,6 +69,9 @@ struct DocFileInfo {
   std::uint64_t fileSize = 0;  // bytes; 0 until known
   bool openedFromBackup = false;  // a ".tvd" of the program's backup folder
   bool resetTitle = false;  // the opener gives the drawing a new path and title
+  // Opened while another program had the drawing open: a save of it goes
+  // under a name the user gives, never over the file the other one edits.
+  bool openedLockedElsewhere = false;
   // 0 read or written; > 0 failed, the standard message still to show;
   // < 0 failed, the user was told already.
   int importStatus = 0;

@@ -48,6 +48,7 @@
 #include "cad/shell/view/picture_view.h"
 #include "cad/shell/frame/dwg_process.h"
 #include "cad/shell/frame/frame_help.h"
+#include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/menu_bar.h"
 #include "cad/shell/view/pane_views.h"
@@ -548,6 +549,17 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   }
   const bool automated = cmdInfo_.m_bRunAutomated;
   if (automated) cmdInfo_.m_bShowSplash = false;
+  // A drawing that another instance of the program has open goes to that
+  // instance, whose window comes to the front; this start ends before it
+  // shows anything.  (A converter's output is a new file of its own.)
+  if (!automated && cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && !cmdInfo_.dxf &&
+      !cmdInfo_.m_strFileName.empty() &&
+      ActivateInstanceWithDrawing(
+          InstanceLink::DefaultFolder(QStringLiteral("Tevara7"), profile_->FilePath()),
+          QString::fromStdString(cmdInfo_.m_strFileName))) {
+    handedOver_ = true;
+    return false;
+  }
   if (cmdInfo_.m_bShowSplash) {
     splash_ = new CSplashWnd(QString::fromStdString(settings_->productVersion),
                              QString::fromStdString(settings_->legalNotice));
@@ -628,6 +640,11 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   } else {
     if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && cmdInfo_.dxf)
       ui_.NormalOpenMode = 0;
+    // A drawing another program has open: opened only when the user says
+    // so (it then cannot be saved over); "no" ends the start quietly.
+    if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && mayOpenDocumentFile &&
+        !mayOpenDocumentFile(cmdInfo_.m_strFileName))
+      return false;
     const bool ok = ProcessShellCommand();
     // The converter's output is deleted after the open; only a file in
     // the private temporary folder can be such output, so no other file

@@ -92,6 +92,9 @@ class CDrawApp : public QObject {
   // The start-up sequence; false ends the process.  args: the arguments
   // after the program name.
   bool InitInstance(const std::vector<std::string>& args);
+  // The drawing named on the command line was handed to the running
+  // instance that has it open (InitInstance returned false: nothing failed).
+  bool HandedOver() const { return handedOver_; }
 
   cw::Profile& Profile() { return *profile_; }
   DrawAppSettings& Settings() { return *settings_; }
@@ -158,6 +161,9 @@ class CDrawApp : public QObject {
   // Services the later parts of the program provide.  Unset: the service
   // is not there (opening fails; one program window).
   std::function<bool(const std::string& path)> openDocumentFile;
+  // Whether the drawing named on the command line may be opened when
+  // another program has it open (the question; unset: it may).
+  std::function<bool(const std::string& path)> mayOpenDocumentFile;
   // Makes a new drawing as File New does (the template, A3, 1:100, the
   // standard text formats).  With bOnlyRenew only when the last open asked
   // for one (a template named to be opened); false when none was made.
@@ -195,6 +201,7 @@ class CDrawApp : public QObject {
 
   AppOptions options_;
   CCommandLineInfoX cmdInfo_;
+  bool handedOver_ = false;
   AppFolders folders_;
   ShellSettingsHost settingsHost_;
   std::unique_ptr<cw::Profile> profile_;

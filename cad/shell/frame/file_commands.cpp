@@ -446,6 +446,8 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
   return ok;
 }
 
+bool FileCommands::MayOpen(const std::string& path) { return ConfirmOpenIfLocked(path, fileApp_); }
+
 bool FileCommands::OpenAsUntitled(const std::string& path, const std::string& title) {
   auto recent = std::exchange(fileApp_.addRecentFile, nullptr);
   const bool ok = OpenDocumentFile(path);
@@ -500,6 +502,9 @@ bool FileCommands::OnFileSave() {
       path.clear();
       dialogState_.saveDrawingRow = 0;  // the program's own drawing
     }
+    // A drawing opened while another program had it open is not saved
+    // over that program's file: the save asks for a name.
+    if (doc.m_File.openedLockedElsewhere) path.clear();
   }
   const bool ok = DoSave(doc, path, true, SaveApp());
   UpdateTitle();

@@ -36,6 +36,9 @@ class FileCommands : public QObject {
 
   // Every open of a drawing: asks to save changes first.
   bool OpenDocumentFile(const std::string& path);
+  // Whether a drawing may be opened: one another program has open only
+  // when the user says so.
+  bool MayOpen(const std::string& path);
   // Opens a drawing fetched from elsewhere (an FTP site) as a new, untitled
   // and modified document titled title; no recent-list entry, no lock.
   bool OpenAsUntitled(const std::string& path, const std::string& title);

@@ -235,4 +235,11 @@ bool ActivateAnyInstance(const QString& folder, int timeoutMs) {
   return false;
 }
 
+bool ActivateInstanceWithDrawing(const QString& folder, const QString& path, int timeoutMs) {
+  InstanceLink probe(folder, QStringLiteral("probe-") +
+                                 QString::number(QCoreApplication::applicationPid()));
+  const std::optional<InstanceInfo> found = probe.FindDrawing(path, timeoutMs);
+  return found && !found->self && probe.Activate(found->id, timeoutMs);
+}
+
 }  // namespace tv

@@ -83,4 +83,10 @@ class InstanceLink : public QObject {
 // answered.
 bool ActivateAnyInstance(const QString& folder, int timeoutMs = 500);
 
+// Brings the instance listening in folder that has the drawing open to the
+// front (asked from outside, before this process has an instance of its
+// own): true when one has it and answered.
+bool ActivateInstanceWithDrawing(const QString& folder, const QString& path,
+                                 int timeoutMs = 500);
+
 }  // namespace tv

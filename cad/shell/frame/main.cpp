@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
   };
   app.unregisterFileTypes = [] { tv::UnregisterFileTypes(); };
   if (!app.InitInstance(args))
-    return app.CommandLine().m_nShellCommand == tv::CCommandLineInfoX::AppUnregister ? 0 : 1;
+    return app.CommandLine().m_nShellCommand == tv::CCommandLineInfoX::AppUnregister ||
+                   app.HandedOver()
+               ? 0
+               : 1;
   WatchEndOfSession(app);
   return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/help.h"
+#include "launcher/help_window.h"
 #include "cad/shell/frame/context_menu_qt.h"
 #include "cad/shell/frame/ext_wiring.h"
 #include "cad/shell/frame/hyperlink_wiring.h"
@@ -238,6 +239,7 @@ CMainFrame::~CMainFrame() {
   TextCodeDlgs() = {};
   app_.SetSessionCommands(nullptr);
   app_.newDocument = nullptr;
+  app_.mayOpenDocumentFile = nullptr;
   app_.Router().SetTarget(CmdTarget::Document, nullptr);
   app_.Router().SetTarget(CmdTarget::View, nullptr);
   app_.Router().SetTarget(CmdTarget::Frame, nullptr);
@@ -850,6 +852,9 @@ bool CMainFrame::OnCreateClient() {
     return ActivateInstanceWithDrawing(path.toStdString());
   };
   fileCommands_->Register(commands_);
+  app_.mayOpenDocumentFile = [this](const std::string& path) {
+    return !fileCommands_ || fileCommands_->MayOpen(path);
+  };
   app_.newDocument = [this](bool onlyRenew) {
     if (!fileCommands_) return false;
     DocFileApp& files = fileCommands_->FileApp();
@@ -1671,6 +1676,9 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   SavePlacement();
   uiTimer_.stop();
   e->accept();
+  // The help window goes with the program: left open it would keep the
+  // process (and the drawing's lock) alive after the main window.
+  if (QWidget* help = cw::launcher::HelpWindow()) help->close();
   // Window destruction: the pane sizes the user set and the command tree's
   // tab; the tab is kept only when asked for ("TreeTab" is "0 0" otherwise).
   if (!m_bFullScreen) {

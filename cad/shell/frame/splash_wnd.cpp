@@ -47,9 +47,13 @@ QSize CSplashWnd::FitPicture(QSize picture, int clientWidth) {
   return QSize(clientWidth, picture.height() * clientWidth / picture.width());
 }
 
+// The splash stays out of the window manager's hands: a window it manages
+// would be the main window's relative there, and a window manager that
+// guards the focus (openbox) then keeps the main window of a program just
+// started behind the program the user started it from.
 CSplashWnd::CSplashWnd(const QString& version, const QString& notice)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus) {
+                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setObjectName(QStringLiteral("Splash401"));
   QPalette pal = palette();

@@ -377,6 +377,37 @@ TEST_F(DocFileIo, LockedFileQuestion) {
   EXPECT_TRUE(asked.empty());
 }
 
+// A drawing opened while another program has it open is marked so that a
+// save does not go over the other's file; opened again by itself, or saved
+// under a name, it is not.
+TEST_F(DocFileIo, DrawingOpenedWhileLockedElsewhereIsMarked) {
+  const std::string path = P("shared.tvd");
+  SaveDrawing(path, 1);
+  tv::DocFileLock other;
+  ASSERT_TRUE(other.Hold(path));
+  CDrawDoc doc;
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+  EXPECT_TRUE(doc.m_File.openedLockedElsewhere);
+  EXPECT_TRUE(app.lock.Held());
+  other.Release();
+  // Our own lock is no other program's.
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+  EXPECT_FALSE(doc.m_File.openedLockedElsewhere);
+  ASSERT_TRUE(other.Hold(path));
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+  ASSERT_TRUE(doc.m_File.openedLockedElsewhere);
+  const std::string copy = P("shared-2.tvd");
+  ASSERT_TRUE(tv::DoSave(doc, copy, true, app));
+  EXPECT_FALSE(doc.m_File.openedLockedElsewhere);
+  EXPECT_EQ(doc.GetPathName(), copy);
+  // A drawing of another type is never marked.
+  const std::string dxf = P("shared.dxf");
+  ASSERT_TRUE(tv::DoSave(doc, dxf, false, app));
+  ASSERT_TRUE(other.Hold(dxf));
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, dxf, app));
+  EXPECT_FALSE(doc.m_File.openedLockedElsewhere);
+}
+
 // A FIFO or a folder named like a drawing of any type is refused up front
 // with the format message, before any reader opens it (nor waits on it),
 // and the lock question does not open it either.
