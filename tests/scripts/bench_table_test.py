@@ -31,6 +31,8 @@ PRODUCT = ("Tevara7 (its automation: Open, SaveAs .pdf, Quit) {ow} s wall, {oc} 
 REDRAW = ("{w} ms wall, {c} ms CPU a redraw (Redraw answered by the running Tevara7, median of 7; "
           "slowest 700.0 ms wall; {n} lines on the paper)")
 FRAME = "{c} s CPU, {w} s wall, peak {p} × payload (median of 5)"
+P21_FRAME = ("{c} s CPU to exit ({c} s CPU to the frame), {w} s wall, adds {a} × the file's size "
+             "(40.0 MB), peak {p} × payload (median of 5)")
 WRITE = "{c} CPU, {w} wall (median of 5)"
 
 # (what the case shows, the GOAL-ROW lines' rows, the expected marks,
@@ -39,8 +41,8 @@ CASES = [
     ("SXF to the first frame within its goals",
      {"sxf-sfc-100k-first-frame": FRAME.format(c="0.15", w="0.20", p="2.1"),
       "sxf-sfc-1m-first-frame": FRAME.format(c="1.60", w="2.10", p="2.4"),
-      "sxf-p21-100k-first-frame": FRAME.format(c="0.20", w="0.22", p="2.0"),
-      "sxf-p21-1m-first-frame": FRAME.format(c="2.40", w="2.60", p="2.2")},
+      "sxf-p21-100k-first-frame": P21_FRAME.format(c="0.20", w="0.22", a="1.20", p="2.0"),
+      "sxf-p21-1m-first-frame": P21_FRAME.format(c="2.40", w="2.60", a="1.20", p="2.2")},
      {"sxf-sfc-100k-first-frame": "yes", "sxf-sfc-1m-first-frame": "yes",
       "sxf-p21-100k-first-frame": "yes", "sxf-p21-1m-first-frame": "yes"},
      {"sxf-sfc-100k-first-frame": "1 M / 100 k 10.7 ×",
@@ -50,12 +52,17 @@ CASES = [
     ("SXF 1 M .sfc over 2 s CPU though linear; .p21 growing faster than linear",
      {"sxf-sfc-100k-first-frame": FRAME.format(c="0.25", w="0.30", p="2.1"),
       "sxf-sfc-1m-first-frame": FRAME.format(c="2.50", w="2.90", p="2.4"),
-      "sxf-p21-100k-first-frame": FRAME.format(c="0.10", w="0.12", p="2.0"),
-      "sxf-p21-1m-first-frame": FRAME.format(c="1.50", w="1.60", p="2.2")},
+      "sxf-p21-100k-first-frame": P21_FRAME.format(c="0.10", w="0.12", a="1.20", p="2.0"),
+      "sxf-p21-1m-first-frame": P21_FRAME.format(c="1.50", w="1.60", a="1.20", p="2.2")},
      {"sxf-sfc-100k-first-frame": "yes", "sxf-sfc-1m-first-frame": "no",
       "sxf-p21-100k-first-frame": "no", "sxf-p21-1m-first-frame": "no"},
      {"sxf-sfc-1m-first-frame": "1 M / 100 k 10.0 ×",
       "sxf-p21-100k-first-frame": "1 M / 100 k 15.0 ×"}),
+    ("SXF .p21 100 k within its time but adding over 1.5 × the file's size",
+     {"sxf-p21-100k-first-frame": P21_FRAME.format(c="0.40", w="0.45", a="10.50", p="9.0"),
+      "sxf-p21-1m-first-frame": P21_FRAME.format(c="4.00", w="4.20", a="1.20", p="2.2")},
+     {"sxf-p21-100k-first-frame": "no", "sxf-p21-1m-first-frame": "yes"},
+     {"sxf-p21-100k-first-frame": "1 M / 100 k 10.0 ×"}),
     ("SXF 1 M .sfc peak over 3 × the payload",
      {"sxf-sfc-100k-first-frame": FRAME.format(c="0.15", w="0.20", p="2.1"),
       "sxf-sfc-1m-first-frame": FRAME.format(c="1.60", w="2.10", p="3.4")},
