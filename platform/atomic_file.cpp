@@ -51,6 +51,33 @@ int SaveTargetError(const std::filesystem::path& target) {
   return 0;
 }
 
+std::filesystem::path ResolveSaveTarget(const std::filesystem::path& target, std::error_code& ec) {
+  ec.clear();
+  std::filesystem::path path = target;
+  struct stat st {};
+  int hops = 0;
+  while (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (++hops > 40) {
+      ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+      return {};
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) return {};
+    if (next.is_absolute()) {
+      path = next;
+    } else {
+      const std::filesystem::path folder = path.parent_path();
+      path = folder.empty() ? next : folder / next;
+    }
+  }
+  if (hops == 0) return target;
+  // The folders on the way may be links too: the file's real folder is
+  // where its temporary goes and whose lock a save takes.
+  std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return {};
+  return real;
+}
+
 namespace {
 
 // Whether name is one of target's temporaries: "." + file name + "." and
@@ -241,11 +268,8 @@ AtomicFile::~AtomicFile() { Abandon(); }
 bool AtomicFile::Create(const std::filesystem::path& target, CFileException* error) {
   Abandon();
   std::error_code ec;
-  std::filesystem::path real = target;
-  if (std::filesystem::is_symlink(target, ec)) {
-    real = std::filesystem::weakly_canonical(target, ec);
-    if (ec) return Fail(error, ec.value(), target);
-  }
+  const std::filesystem::path real = ResolveSaveTarget(target, ec);
+  if (ec) return Fail(error, ec.value(), target);
   if (!real.has_filename()) return Fail(error, EISDIR, target);
   if (const int err = SaveTargetError(real); err != 0) return Fail(error, err, target);
 

@@ -37,6 +37,13 @@ namespace cw {
 // The permission bits of a new file: 0666 less the process umask.
 unsigned NewFileMode();
 
+// The file a save of target replaces: target itself when it is not a
+// symbolic link; otherwise the file the link resolves to, following a chain
+// of links (a relative one read from its own folder).  The link stays a
+// link.  A dangling link gives the file it names, which the save then
+// makes.  Empty with ec set when the links loop or cannot be read.
+std::filesystem::path ResolveSaveTarget(const std::filesystem::path& target, std::error_code& ec);
+
 // 0 when target (a resolved path, no symbolic link) may be replaced by a
 // save: it does not exist, or it is a regular file that may be written.
 // Otherwise the errno value that refuses it (see above).

@@ -557,24 +557,34 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::optional<unsigned> mode) {
-  if (const int err = SaveTargetError(file); err != 0) {
+  // A file reached through a symbolic link (a settings file linked into
+  // another folder) is replaced where the link points; the link stays.  The
+  // temporary, the folder lock and the sweep of stale temporaries belong
+  // to that file's folder.
+  std::error_code ec;
+  const std::filesystem::path real = ResolveSaveTarget(file, ec);
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+  if (const int err = SaveTargetError(real); err != 0) {
     errno = err;
     return false;
   }
-  std::filesystem::path dir = file.parent_path();
+  std::filesystem::path dir = real.parent_path();
   if (dir.empty()) dir = ".";
   // Two programs writing the file at once both finish, one after the
   // other; neither removes the other's temporary file while it writes.
   std::filesystem::path temp;
-  const int fd = CreateLockedTemporary(file, OtherSave::Follow, &temp);
+  const int fd = CreateLockedTemporary(real, OtherSave::Follow, &temp);
   if (fd < 0) return false;
   struct stat st {};
   mode_t m = mode ? static_cast<mode_t>(*mode) : NewFileMode();
-  if (::stat(file.c_str(), &st) == 0) m = st.st_mode & 07777;
+  if (::stat(real.c_str(), &st) == 0) m = st.st_mode & 07777;
   bool ok = ::fchmod(fd, m) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   // The descriptor, and with it the temporary's lock, stays open until the
   // rename is done.
-  if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
+  if (ok) ok = ::rename(temp.c_str(), real.c_str()) == 0;
   if (!ok) {
     const int err = errno;  // the caller may tell why
     ::unlink(temp.c_str());

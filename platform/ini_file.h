@@ -159,8 +159,10 @@ bool PrivateProfileWriteString(std::string_view section, std::optional<std::stri
 // rename, fsync of the folder).  mode applies to a new file (without one,
 // 0666 less the umask, as for drawings); an existing file keeps its
 // permission bits.  A second writer of the same file waits until the
-// first is done and then writes: both finish.  false with errno set when it
-// cannot.
+// first is done and then writes: both finish.  A file that is a symbolic
+// link (or a chain of them) is replaced where the link points and the link
+// stays; a dangling link makes the file it names.  false with errno set
+// when it cannot.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::optional<unsigned> mode = std::nullopt);
 // Reads a whole file; nullopt (errno telling why) when it cannot be read.

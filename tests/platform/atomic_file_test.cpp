@@ -122,6 +122,16 @@ TEST_F(AtomicFileTest, LinksAreReplacedWhereTheyPoint) {
   ASSERT_TRUE(out.Commit());
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Slurp(real), "new");
+  // A link whose file is not there yet: the save makes that file and the
+  // link stays.
+  const fs::path dangling = dir_.Path() / "dangling.tvd";
+  fs::create_symlink("made.tvd", dangling);
+  cw::AtomicFile made;
+  ASSERT_TRUE(made.Create(dangling));
+  ASSERT_EQ(::write(made.Handle(), "made", 4), 4);
+  ASSERT_TRUE(made.Commit());
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(Slurp(dir_.Path() / "made.tvd"), "made");
 }
 
 TEST_F(AtomicFileTest, FailuresNameTheTarget) {
@@ -331,6 +341,143 @@ TEST_F(AtomicFileTest, ASaveUnderWayInAnotherProcessIsNeverDisturbed) {
   }
 }
 
+// A settings file or word list that is a symbolic link into another folder
+// (a dotfiles folder): the shared writer replaces the file the link points
+// at, and the link stays a link.  Absolute, relative, chained, into another
+// folder and dangling links; the temporary, the folder lock and the sweep
+// of stale temporaries are the real file's folder's.
+TEST_F(AtomicFileTest, TheSharedWriterReplacesTheFileALinkPointsAt) {
+  struct Case {
+    const char* name;
+    // The links from the written path on, each pointing at the next; the
+    // last one's target is the real file.  A leading "/" marks an absolute
+    // link (made from the other folder's path), otherwise it is relative.
+    std::vector<std::string> hops;
+    const char* real;    // the real file, relative to the case's folder
+    bool exists;         // whether the real file is there before the write
+    bool viaProfile;     // written through the private-profile functions
+  };
+  const Case cases[] = {
+      {"absolute", {"/dots/Tevara7.ini"}, "dots/Tevara7.ini", true, true},
+      {"relative", {"../dots/words.txt"}, "dots/words.txt", true, false},
+      {"same folder", {"real.ini"}, "cfg/real.ini", true, true},
+      {"chain", {"hop1", "../dots/hop2", "/other/deep/layers.txt"}, "other/deep/layers.txt", true,
+       false},
+      {"dangling", {"../dots/new.ini"}, "dots/new.ini", false, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path base = dir_.Path() / c.name;
+    fs::create_directories(base / "cfg");
+    fs::create_directories(base / "dots");
+    fs::create_directories(base / "other" / "deep");
+    const fs::path written = base / "cfg" / "Tevara7.ini";
+    const fs::path real = base / c.real;
+    if (c.exists) Put(real, "[old]\r\nk=1\r\n");
+    // A temporary a killed writer left beside the real file, older than
+    // this write: the sweep removes it.
+    const fs::path stale = real.parent_path() / ("." + real.filename().string() + ".Ab12Cd");
+    Put(stale, "left");
+    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), past, 0), 0);
+    std::vector<fs::path> links{written};
+    fs::path at = written;
+    for (std::size_t i = 0; i < c.hops.size(); ++i) {
+      const std::string& h = c.hops[i];
+      const fs::path to = h[0] == '/' ? base / h.substr(1) : fs::path(h);
+      fs::create_symlink(to, at);
+      const fs::path next = to.is_absolute() ? to : at.parent_path() / to;
+      if (i + 1 < c.hops.size()) links.push_back(next);
+      at = next;
+    }
+    ASSERT_EQ(fs::weakly_canonical(at), fs::weakly_canonical(real)) << c.name;
+    std::string want;
+    if (c.viaProfile) {
+      ASSERT_TRUE(cw::PrivateProfileWriteString("Mode", "Flag", "1 0 1", written)) << c.name;
+      want = c.exists ? "[old]\r\nk=1\r\n[Mode]\r\nFlag=1 0 1\r\n" : "[Mode]\r\nFlag=1 0 1\r\n";
+    } else {
+      want = "new words\n";
+      ASSERT_TRUE(cw::WriteFileAtomically(written, want)) << c.name << ": " << std::strerror(errno);
+    }
+    for (const fs::path& l : links) EXPECT_TRUE(fs::is_symlink(l)) << c.name << ": " << l;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real))) << c.name;
+    EXPECT_EQ(Slurp(real), want) << c.name;
+    EXPECT_EQ(Slurp(written), want) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stale))) << c.name;
+    // Nothing else is left in any of the folders: no temporary.
+    for (const char* f : {"cfg", "dots", "other/deep"}) {
+      for (const auto& e : fs::directory_iterator(base / f)) {
+        const std::string n = e.path().filename().string();
+        EXPECT_NE(n[0], '.') << c.name << ": " << e.path();
+      }
+    }
+  }
+  // A link into a folder that does not exist: nothing can be made there.
+  // The write fails and the link stays as it was.
+  const fs::path nowhere = dir_.Path() / "nowhere.ini";
+  fs::create_symlink(dir_.Path() / "missing" / "x.ini", nowhere);
+  EXPECT_FALSE(cw::WriteFileAtomically(nowhere, "x"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(fs::is_symlink(nowhere));
+  // Links in a loop are refused; they stay.
+  const fs::path loopA = dir_.Path() / "loopA", loopB = dir_.Path() / "loopB";
+  fs::create_symlink("loopB", loopA);
+  fs::create_symlink("loopA", loopB);
+  EXPECT_FALSE(cw::WriteFileAtomically(loopA, "x"));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(loopA));
+  EXPECT_TRUE(fs::is_symlink(loopB));
+}
+
+namespace {
+
+struct RaceResult {
+  int failed = 0, theirFailed = -1, torn = 0;
+  std::string why;
+};
+
+// Writes mine through minePath here and theirs through theirPath in a
+// second process, kWrites times each at once; the file is read back through
+// minePath after each write here.
+RaceResult WriteFromTwoProcesses(const fs::path& minePath, const fs::path& theirPath,
+                                 const std::string& mine, const std::string& theirs, int writes) {
+  RaceResult r;
+  int go[2], result[2];
+  if (::pipe(go) != 0 || ::pipe(result) != 0) return r;
+  const pid_t other = ::fork();
+  if (other < 0) return r;
+  if (other == 0) {
+    ::close(go[1]);
+    ::close(result[0]);
+    char b;
+    if (::read(go[0], &b, 1) != 1) ::_exit(3);
+    int failed = 0;
+    for (int i = 0; i < writes; ++i)
+      if (!cw::WriteFileAtomically(theirPath, theirs)) ++failed;
+    ::_exit(::write(result[1], &failed, sizeof failed) == sizeof failed ? 0 : 4);
+  }
+  ::close(go[0]);
+  ::close(result[1]);
+  if (::write(go[1], "g", 1) != 1) r.failed = -1;
+  for (int i = 0; i < writes; ++i) {
+    if (!cw::WriteFileAtomically(minePath, mine)) {
+      ++r.failed;
+      r.why = std::strerror(errno);
+    }
+    const std::string now = Slurp(minePath);
+    if (now != mine && now != theirs) ++r.torn;
+  }
+  if (::read(result[0], &r.theirFailed, sizeof r.theirFailed) != static_cast<ssize_t>(sizeof r.theirFailed))
+    r.theirFailed = -1;
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) r.theirFailed = -1;
+  ::close(go[1]);
+  ::close(result[0]);
+  return r;
+}
+
+}  // namespace
+
 // Two programs write one file through the shared writer (word lists,
 // texts, desktop files ...) many times at once: every write of both
 // finishes, one after the other, and the file is always one of them whole.
@@ -343,46 +490,35 @@ TEST_F(AtomicFileTest, TwoProgramsWritingOneFileBothFinishEveryWrite) {
   const fs::path target = folder / "words.txt";
   Put(target, "start");
   const std::string mine(3000, 'a'), theirs(5000, 'b');
-  int go[2], result[2];
-  ASSERT_EQ(::pipe(go), 0);
-  ASSERT_EQ(::pipe(result), 0);
-  const pid_t other = ::fork();
-  ASSERT_GE(other, 0);
-  if (other == 0) {
-    ::close(go[1]);
-    ::close(result[0]);
-    char b;
-    if (::read(go[0], &b, 1) != 1) ::_exit(3);
-    int failed = 0;
-    for (int i = 0; i < kWrites; ++i)
-      if (!cw::WriteFileAtomically(target, theirs)) ++failed;
-    ::_exit(::write(result[1], &failed, sizeof failed) == sizeof failed ? 0 : 4);
-  }
-  ::close(go[0]);
-  ::close(result[1]);
-  ASSERT_EQ(::write(go[1], "g", 1), 1);
-  int failed = 0, torn = 0;
-  std::string why;
-  for (int i = 0; i < kWrites; ++i) {
-    if (!cw::WriteFileAtomically(target, mine)) {
-      ++failed;
-      why = std::strerror(errno);
-    }
-    const std::string now = Slurp(target);
-    if (now != mine && now != theirs) ++torn;
-  }
-  int theirFailed = -1;
-  ASSERT_EQ(::read(result[0], &theirFailed, sizeof theirFailed), static_cast<ssize_t>(sizeof theirFailed));
-  int status = 0;
-  ::waitpid(other, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  ::close(go[1]);
-  ::close(result[0]);
-  EXPECT_EQ(failed + theirFailed, 0) << "failed writes of " << 2 * kWrites << ": " << failed
-                                     << " here, " << theirFailed << " there; " << why;
-  EXPECT_EQ(torn, 0);
+  const RaceResult r = WriteFromTwoProcesses(target, target, mine, theirs, kWrites);
+  EXPECT_EQ(r.failed + r.theirFailed, 0) << "failed writes of " << 2 * kWrites << ": " << r.failed
+                                         << " here, " << r.theirFailed << " there; " << r.why;
+  EXPECT_EQ(r.torn, 0);
   // Nothing of either is left beside the file.
   EXPECT_EQ(CountEntries(folder), 1);
+}
+
+// One program writes a settings file through the link in its settings
+// folder, another writes the file the link points at in a second folder:
+// both take the lock of the real file's folder, every write finishes and
+// the link stays.
+TEST_F(AtomicFileTest, WritersThroughALinkAndItsTargetBothFinishEveryWrite) {
+  constexpr int kWrites = 500;  // each
+  const cw::test::MemoryFolder memory(dir_.Path());
+  const fs::path cfg = memory.Path() / "cfg", dots = memory.Path() / "dots";
+  fs::create_directories(cfg);
+  fs::create_directories(dots);
+  const fs::path real = dots / "Tevara7.ini", link = cfg / "Tevara7.ini";
+  Put(real, "start");
+  fs::create_symlink("../dots/Tevara7.ini", link);
+  const std::string mine(3000, 'a'), theirs(5000, 'b');
+  const RaceResult r = WriteFromTwoProcesses(link, real, mine, theirs, kWrites);
+  EXPECT_EQ(r.failed + r.theirFailed, 0) << "failed writes of " << 2 * kWrites << ": " << r.failed
+                                         << " here, " << r.theirFailed << " there; " << r.why;
+  EXPECT_EQ(r.torn, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(CountEntries(cfg), 1);
+  EXPECT_EQ(CountEntries(dots), 1);
 }
 
 // ---------------------------------------------------------------------------
