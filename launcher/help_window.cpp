@@ -111,4 +111,8 @@ QString HelpWindowPage() {
   return g_browser->source().toLocalFile();
 }
 
+void CloseHelpWindow() {
+  if (g_window) g_window->close();
+}
+
 }  // namespace cw::launcher

@@ -28,5 +28,9 @@ QWidget* HelpWindow();
 QTextBrowser* HelpBrowser();
 // The local file the help window shows; empty when there is none.
 QString HelpWindowPage();
+// Closes the help window, if there is one; called when the program's main
+// window closes, as the help window left open would keep the program (and
+// what it holds: a drawing's lock) running after the main window.
+void CloseHelpWindow();
 
 }  // namespace cw::launcher

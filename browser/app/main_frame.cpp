@@ -818,6 +818,9 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   SaveWorkspace();
   app_.ExitInstance();
   QMainWindow::closeEvent(e);
+  // The help window goes with the program: left open it would keep the
+  // process running after the main window.
+  cw::launcher::CloseHelpWindow();
 }
 
 }  // namespace lm

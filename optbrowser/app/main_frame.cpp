@@ -1,4 +1,5 @@
 #include "optbrowser/app/main_frame.h"
+#include "launcher/help_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -459,6 +460,9 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   }
   app_.ExitInstance();
   e->accept();
+  // The help window goes with the program: left open it would keep the
+  // process running after the main window.
+  cw::launcher::CloseHelpWindow();
 }
 
 }  // namespace orvix

@@ -1678,7 +1678,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   e->accept();
   // The help window goes with the program: left open it would keep the
   // process (and the drawing's lock) alive after the main window.
-  if (QWidget* help = cw::launcher::HelpWindow()) help->close();
+  cw::launcher::CloseHelpWindow();
   // Window destruction: the pane sizes the user set and the command tree's
   // tab; the tab is kept only when asked for ("TreeTab" is "0 0" otherwise).
   if (!m_bFullScreen) {

@@ -81,5 +81,32 @@ TEST(HelpWithoutBrowser, F1ShowsTheOwnHelpWindow) {
   f->hide();
 }
 
+// 終了 with the help window open ends the program: the help window goes
+// with the main window, so no window is left to keep the process running.
+TEST(HelpWithoutBrowser, ExitClosesTheHelpWindow) {
+  TestApp();
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("lmhelpexit"));
+  fs::create_directories(dir.Path() / "bin");
+  ScopedPath path((dir.Path() / "bin").string());  // no opener: the own help window
+  CViewerApp app(dir.Path() / "profile");
+  app.showMessage = [](const QString&) {};
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(dir.Path().string())}, false));
+  CMainFrame* f = app.Frame();
+  f->helpFolder = QString::fromStdString(std::string(CW_BINARY_DIR) + "/bin/help-lumeno");
+  f->show();
+  QApplication::setActiveWindow(f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  QTest::keyClick(f, Qt::Key_F1);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_NE(cw::launcher::HelpWindow(), nullptr);
+  ASSERT_TRUE(cw::launcher::HelpWindow()->isVisible());
+  f->RunCommand(cmd::kAppExit);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(f->isVisible());
+  const QWidget* help = cw::launcher::HelpWindow();
+  EXPECT_TRUE(help == nullptr || !help->isVisible());
+}
+
 }  // namespace lm_help_test
 }  // namespace lm

@@ -83,6 +83,34 @@ TEST(OrvixHelp, F1ShowsTheContentsInTheOwnHelpWindow) {
   f->hide();
 }
 
+// 終了 with the help window open ends the program: the help window goes
+// with the main window, so no window is left to keep the process running.
+TEST(OrvixHelp, ExitClosesTheHelpWindow) {
+  UiTestApp();
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("oxhelpexit"));
+  fs::create_directories(dir.Path() / "bin");
+  fs::create_directories(dir.Path() / "opt");
+  ScopedPath path((dir.Path() / "bin").string());  // no browser, no opener
+  CViewerApp app(dir.Path() / "profile");
+  app.showMessage = [](const QString&) {};
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString((dir.Path() / "opt").string())}, false));
+  app.helpFolder = QString::fromStdString(std::string(CW_BINARY_DIR) + "/bin/help-orvix");
+  CMainFrame* f = app.Frame();
+  f->show();
+  QApplication::setActiveWindow(f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  QTest::keyClick(f, Qt::Key_F1);
+  PumpEvents();
+  ASSERT_NE(cw::launcher::HelpWindow(), nullptr);
+  ASSERT_TRUE(cw::launcher::HelpWindow()->isVisible());
+  f->RunCommand(kCmdExit);
+  PumpEvents();
+  EXPECT_FALSE(f->isVisible());
+  const QWidget* help = cw::launcher::HelpWindow();
+  EXPECT_TRUE(help == nullptr || !help->isVisible());
+}
+
 TEST(OrvixDialogs, EveryDialogsLabelsReachTheirControls) {
   UiTestApp();
   cw::TempDir dir;

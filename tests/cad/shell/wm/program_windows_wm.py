@@ -17,12 +17,15 @@ open    A drawing named on the command line (as Lumeno7 and the desktop
 help    ファイル > 終了 with the help window open ends the process, which
         lets go of the drawing's lock; F1 shows a minimised help window
         again (restored and active).
+viewer  The same for Lumeno7 and Orvix7 (the program named): ファイル >
+        終了 with the help window open ends the process.
 lumeno  Tevara7 started from Lumeno7 (a double click on a drawing's preview)
         opens in front: its window becomes the active one.
 
 Every wait has a deadline; everything started is ended.
 
 Usage: program_windows_wm.py open|help <Tevara7>
+       program_windows_wm.py viewer <Lumeno7|Orvix7>
        program_windows_wm.py lumeno <Tevara7> <Lumeno7>
 Exit 0 pass, 1 fail, 77 skipped (no Xvfb, window manager, X tools, session
 bus or ezdxf).
@@ -481,6 +484,51 @@ def part_help(program, top, log):
     return failures
 
 
+def part_viewer(program, top, log):
+    """Lumeno7 or Orvix7 on an empty folder: F1 shows the help window (a
+    second window of the process), then ファイル > 終了 in the main window."""
+    failures = []
+    folder = os.path.join(top, "folder")
+    os.makedirs(folder)
+    desk = Desk(top, log)
+    if desk.env is None:
+        return ["the window manager did not start"]
+    env = desk.env
+    name = os.path.basename(program)
+    try:
+        p = desk.start([program, folder], desk.profile("one"))
+        mw = wait_named(env, p.pid, lambda t: t.startswith(name), 30)
+        if not mw:
+            return ["%s showed no window" % name]
+        wm.wait_for(lambda: len(wm.windows_of(p.pid, env, True)) == 1, time.monotonic() + 10,
+                    poll=0.1)
+        time.sleep(0.5)
+        helpw = None
+        for _ in range(3):  # F1 lost on a loaded machine is pressed again
+            desk.activate(mw)
+            desk.xdo("key", "F1")
+            helpw = wm.wait_for(lambda: next((w for w in wm.windows_of(p.pid, env, True)
+                                              if int(w) != int(mw)), None),
+                                time.monotonic() + 10, poll=0.1)
+            if helpw:
+                break
+        if not helpw:
+            return ["F1 showed no help window"]
+        desk.activate(mw)
+        desk.xdo("key", "alt+f")
+        time.sleep(0.5)
+        desk.xdo("key", "x")
+        gone = wm.wait_for(lambda: ended(p), time.monotonic() + 15, poll=0.1)
+        print("%s: ファイル > 終了 with the help window open: the process %s" % (
+            name, "ended" if gone else "is still running (windows %s)" % (
+                wm.windows_of(p.pid, env, True),)))
+        if not gone:
+            failures.append("ファイル > 終了 left %s running with the help window" % name)
+    finally:
+        desk.close()
+    return failures
+
+
 def part_lumeno(program, lumeno, top, log):
     """Lumeno7 and Tevara7 of one folder (Lumeno7 starts the Tevara7 beside
     it); the drawing's preview double-clicked, then opened again with Enter
@@ -551,7 +599,7 @@ def part_lumeno(program, lumeno, top, log):
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "--judge":
         return judge_inner(sys.argv[2], sys.argv[3:])
-    parts = {"open": 3, "help": 3, "lumeno": 4}
+    parts = {"open": 3, "help": 3, "viewer": 3, "lumeno": 4}
     if len(sys.argv) < 3 or parts.get(sys.argv[1]) != len(sys.argv):
         print(__doc__)
         return 2
@@ -573,6 +621,8 @@ def main():
                 failures = part_open(programs[0], top, log)
             elif part == "help":
                 failures = part_help(programs[0], top, log)
+            elif part == "viewer":
+                failures = part_viewer(programs[0], top, log)
             else:
                 failures = part_lumeno(programs[0], programs[1], top, log)
         if failures:
