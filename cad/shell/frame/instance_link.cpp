@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <memory>
 
 namespace tv {
@@ -101,6 +102,16 @@ std::vector<QByteArray> AskPeers(const QString& folder, const QStringList& peers
 }
 
 }  // namespace
+
+QString SameFileKey(const QString& path) {
+  const QString clean = CleanPath(path);
+  if (clean.isEmpty()) return {};
+  std::error_code ec;
+  const std::filesystem::path real =
+      std::filesystem::weakly_canonical(std::filesystem::path(QFile::encodeName(clean).toStdString()), ec);
+  if (ec || real.empty()) return clean;
+  return QFile::decodeName(QByteArray::fromStdString(real.string()));
+}
 
 InstanceLink::InstanceLink(const QString& folder, const QString& name, QObject* parent)
     : QObject(parent),
@@ -208,10 +219,12 @@ std::vector<InstanceInfo> InstanceLink::Instances(int timeoutMs) const {
 }
 
 std::optional<InstanceInfo> InstanceLink::FindDrawing(const QString& path, int timeoutMs) const {
-  const QString want = CleanPath(path);
+  // Another spelling of the same file (a symbolic link, a relative path,
+  // dot segments) is the same drawing.
+  const QString want = SameFileKey(path);
   if (want.isEmpty()) return std::nullopt;
   for (const InstanceInfo& i : Instances(timeoutMs))
-    if (i.drawingPath == want) return i;
+    if (!i.drawingPath.isEmpty() && SameFileKey(i.drawingPath) == want) return i;
   return std::nullopt;
 }
 

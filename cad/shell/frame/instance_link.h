@@ -62,8 +62,8 @@ class InstanceLink : public QObject {
   // The live instances, this one included, most recently activated first.
   std::vector<InstanceInfo> Instances(int timeoutMs = 500) const;
   int Count(int timeoutMs = 500) const { return static_cast<int>(Instances(timeoutMs).size()); }
-  // The instance that has the drawing open (paths compared after making
-  // them absolute and clean); nothing when none has.
+  // The instance that has the drawing open (the paths compared as
+  // SameFileKey gives them); nothing when none has.
   std::optional<InstanceInfo> FindDrawing(const QString& path, int timeoutMs = 500) const;
   // Asks instance id to come to the front (this instance directly).
   bool Activate(const QString& id, int timeoutMs = 500) const;
@@ -77,6 +77,13 @@ class InstanceLink : public QObject {
   QLocalServer* server_ = nullptr;
   qint64 activated_ = 0;
 };
+
+// The key under which two spellings of a path name the same file: made
+// absolute against the working folder, dot segments removed, symbolic links
+// resolved (for a file that does not exist yet, those of its folders that
+// do).  The name, not the inode: a drawing replaced by an atomic save keeps
+// its name but gets a new inode.  Empty for an empty path.
+QString SameFileKey(const QString& path);
 
 // Brings the most recently activated instance listening in folder to the
 // front (another program's instances, asked from outside): true when one

@@ -12,10 +12,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "cad/shell/frame/instance_link.h"
@@ -85,6 +87,53 @@ TEST(InstanceLink, ListsFindsAndActivatesTheOthers) {
   // An instance that is gone drops out; its socket is removed.
   c.link.reset();
   EXPECT_EQ(a.link->Count(), 2);
+}
+
+// A drawing is found under any spelling of its file: a symbolic link to
+// it, a path relative to the working folder, dot segments, a linked folder;
+// and still after an atomic save has put a new file under its name.  Another
+// file of the same name elsewhere is not it.
+TEST(InstanceLink, FindsTheDrawingUnderAnySpellingOfItsFile) {
+  const std::filesystem::path top = FreshFolder("link-spellings");
+  const QString folder = QString::fromStdString((top / "sockets").string());
+  std::filesystem::create_directories(top / "sub");
+  std::filesystem::create_directories(top / "elsewhere");
+  for (const auto& f : {top / "plan.tvd", top / "elsewhere" / "plan.tvd"}) {
+    QFile file(QString::fromStdString(f.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  std::filesystem::create_symlink(top / "plan.tvd", top / "link.tvd");
+  std::filesystem::create_directory_symlink(top, top / "linked");
+  Instance holder(folder, "holder", "plan.tvd"), asker(folder, "asker", "");
+  ASSERT_TRUE(holder.link->Start());
+  ASSERT_TRUE(asker.link->Start());
+  holder.path = QString::fromStdString((top / "plan.tvd").string());
+
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(top.string())));
+  const QString t = QString::fromStdString(top.string());
+  const QStringList same = {t + QStringLiteral("/link.tvd"), QStringLiteral("./sub/../plan.tvd"),
+                            QStringLiteral("plan.tvd"), QStringLiteral("linked/plan.tvd"),
+                            t + QStringLiteral("/linked/sub/../link.tvd")};
+  for (const QString& spelling : same) {
+    const auto found = asker.link->FindDrawing(spelling);
+    EXPECT_TRUE(found && found->id == QStringLiteral("holder")) << spelling.toStdString();
+  }
+  EXPECT_FALSE(asker.link->FindDrawing(QStringLiteral("elsewhere/plan.tvd")).has_value());
+  EXPECT_FALSE(asker.link->FindDrawing(QStringLiteral("./sub/plan.tvd")).has_value());
+
+  // The holder opened it through the link: the real path finds it too.
+  holder.path = t + QStringLiteral("/link.tvd");
+  EXPECT_TRUE(asker.link->FindDrawing(t + QStringLiteral("/plan.tvd")).has_value());
+
+  // An atomic save: a new file (a new inode) renamed over the drawing.
+  {
+    QFile file(t + QStringLiteral("/plan.tvd.new"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  std::filesystem::rename(top / "plan.tvd.new", top / "plan.tvd");
+  EXPECT_TRUE(asker.link->FindDrawing(QStringLiteral("./plan.tvd")).has_value());
+  EXPECT_TRUE(QDir::setCurrent(saved));
 }
 
 // Another program's instances are asked from outside: the most recently

@@ -6,7 +6,9 @@ run:
 open    A drawing named on the command line (as Lumeno7 and the desktop
         start Tevara7) while another Tevara7 has it open.  Started twice on
         one profile, the second start hands the drawing to the first, whose
-        window comes to the front, and ends.  Started from another profile
+        window comes to the front, and ends; so does a start that names the
+        drawing another way (a symbolic link to it, ./sub/../plan.tvd, a
+        path through a linked folder).  Started from another profile
         (which shares no instance with the first), it asks "... は他で開か
         れています。..."; after はい the drawing opens but Ctrl+S asks for a
         new name; after いいえ the start ends.  In each case a line is drawn
@@ -337,6 +339,29 @@ def part_open(program, top, log):
                             "(active window 0x%x)" % active(env))
         if bw is None and not gone:
             bw = wait_named(env, b.pid, main_window("plan.tvd"), 20)
+        # Other spellings of the same file, started from the folder of the
+        # drawing: they are the same drawing and go to the first window too.
+        os.symlink(plan, os.path.join(top, "link.tvd"))
+        os.makedirs(os.path.join(top, "sub"))
+        os.symlink(top, os.path.join(top, "linked"))
+        for spelling in (os.path.join(top, "link.tvd"), "./sub/../plan.tvd", "linked/plan.tvd"):
+            if ended(a):
+                break
+            desk.xdo("windowminimize", aw)
+            wm.wait_for(lambda: not viewable(env, aw), time.monotonic() + 10, poll=0.1)
+            other = desk.start([program, spelling], one)
+            left = wm.wait_for(lambda: ended(other), time.monotonic() + 20, poll=0.1)
+            print("plan.tvd started as %s: %s" % (
+                spelling, "ended with %d" % other.returncode if left else "still running"))
+            if not left or other.returncode != 0:
+                failures.append("plan.tvd as %s: the start did not hand the drawing over and "
+                                "end" % spelling)
+                wm.stop(other)
+            came = wm.wait_for(lambda: viewable(env, aw) and active(env) == int(aw),
+                               time.monotonic() + 10, poll=0.1)
+            if not came:
+                failures.append("plan.tvd as %s: the first Tevara7's window did not come to the "
+                                "front" % spelling)
         # The user draws in the first window, then in the window in front
         # for the second start (the first one again when it was handed over).
         if desk.draw_line_and_save(aw, 0, plan):
