@@ -23,8 +23,6 @@
 #include <fstream>
 #include <map>
 #include <thread>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +41,7 @@
 #include "platform/temp_dir.h"
 #include "tests/cad/formats/native_test_util.h"
 #include "tests/browser/app/app_test_main.h"
+#include "tests/support/private_tmpfs.h"
 
 namespace lm {
 namespace {
@@ -556,27 +555,9 @@ TEST_F(PagesTest, SendToOverAFullDeviceKeepsTheFileItWouldReplace) {
   const std::string dev = (work / "dev").string();
   fs::create_directories(dev);
   // Everything the child needs is made before the fork.
-  std::vector<std::string> envText = {"CW_SENDTO_WORK=" + work.string()};
-  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "test_browser_app", filter = "--gtest_filter=SendToFullDevice.*";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-    if (::mount("tmpfs", dev.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0) ::_exit(77);
-    ::execve("/proc/self/exe", argv, envp.data());
-    ::_exit(78);
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the sends in the namespace failed (output above)";
+  const int code = cw::test::RunInPrivateTmpfs("test_browser_app", "SendToFullDevice.*", "CW_SENDTO_WORK=" + work.string(), dev, "512k");
+  if (code == 77) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  EXPECT_EQ(code, 0) << "the sends in the namespace failed (output above)";
 }
 
 // Runs only in the namespace that the test above makes: <work>/dev is a
