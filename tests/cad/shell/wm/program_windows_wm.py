@@ -235,17 +235,29 @@ class Desk:
         place), seen drawn on the screen, then Ctrl+S; True when the file
         was written.  A line that did not get drawn (keys or clicks lost on
         a loaded machine) is drawn again, three times at the most."""
-        g = geometry(self.env, wid)
-        if not g:
-            return False
-        x, y, w, h = g
-        row = h * (3 + n) // 10
-        box = (x + w * 4 // 10 - 6, y + row - 4, w * 3 // 10 + 12, 9)
-        # The band of the option strip: it changes while a command runs.
-        strip = (x, y + 44, min(w, 880), 28)
         self.activate(wid)
         drawn = False
         for attempt in range(3):
+            # Where the window is once it stays put: a window just brought
+            # back from an icon may still be placed by the window manager
+            # on a loaded machine.
+            seen = [geometry(self.env, wid)]
+
+            def placed():
+                time.sleep(0.3)
+                now = geometry(self.env, wid)
+                same = now is not None and now == seen[0]
+                seen[0] = now
+                return same
+            wm.wait_for(placed, time.monotonic() + 8, poll=0.1)
+            g = seen[0]
+            if not g:
+                return False
+            x, y, w, h = g
+            row = h * (3 + n) // 10
+            box = (x + w * 4 // 10 - 6, y + row - 4, w * 3 // 10 + 12, 9)
+            # The band of the option strip: it changes while a command runs.
+            strip = (x, y + 44, min(w, 880), 28)
             idle = self.band(strip, "idle")
             empty = self.band(box, "empty")
             self.xdo("key", "l")
@@ -261,8 +273,19 @@ class Desk:
             # stays on the screen.
             ended_ = wm.wait_for(lambda: self.same(idle, self.band(strip, "strip")),
                                  time.monotonic() + 5, poll=0.2)
-            time.sleep(0.5)
-            drawn = bool(started and ended_ and not self.same(empty, self.band(box, "line")))
+            # The screen settled (a rubber band left by a lost click is
+            # erased only when the loaded program gets to it): two looks in a
+            # row the same, then the line is there or not.
+            last = [self.band(box, "line-a")]
+
+            def settled():
+                time.sleep(0.4)
+                now = self.band(box, "line-b" if last[0].endswith("line-a.png") else "line-a")
+                same = self.same(last[0], now)
+                last[0] = now
+                return same
+            wm.wait_for(settled, time.monotonic() + 8, poll=0.1)
+            drawn = bool(started and ended_ and not self.same(empty, last[0]))
             if drawn:
                 break
             print("line %d not drawn (attempt %d: command %s, ended %s)" % (
