@@ -242,6 +242,37 @@ std::string Trimmed(double v, int decimals) {
   return std::string(buf, PutTrimmed(buf, v, decimals));
 }
 
+// The 256 values of a colour channel as operands: the channel's share of
+// 255 with three decimals, written once by PutTrimmed.
+struct PdfChannelTexts {
+  char text[256][8];
+  unsigned char size[256];
+  PdfChannelTexts() {
+    for (int c = 0; c < 256; ++c) {
+      char buf[64];
+      const char* end = PutTrimmed(buf, c / 255.0, 3);
+      size[c] = static_cast<unsigned char>(end - buf);
+      std::memcpy(text[c], buf, size[c]);
+    }
+  }
+};
+
+// Writes "r g b" of the colour 0x00BBGGRR followed by op at p (room for
+// 3 * 8 + 2 characters and op); returns the text.
+std::string_view PutColorOperator(char* p, std::uint32_t v, std::string_view op) {
+  static const PdfChannelTexts channels;
+  char* const start = p;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned c = (v >> shift) & 0xFF;
+    if (shift != 0) *p++ = ' ';
+    std::memcpy(p, channels.text[c], channels.size[c]);
+    p += channels.size[c];
+  }
+  std::memcpy(p, op.data(), op.size());
+  p += op.size();
+  return std::string_view(start, static_cast<std::size_t>(p - start));
+}
+
 // The cosine and sine of the whole quarter turns from -4 to 12 (-360 to
 // 1080 degrees), the same values std::cos and std::sin give for them: a
 // circle and the pieces of an arc after its first quarter end on them.
@@ -1418,20 +1449,17 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
 
 // ---- colours and pens -------------------------------------------------------------------------
 
-std::string CPdfWriter::ColorOperands(std::uint32_t v) const {
-  return Trimmed((v & 0xFF) / 255.0, 3) + " " + Trimmed(((v >> 8) & 0xFF) / 255.0, 3) + " " +
-         Trimmed(((v >> 16) & 0xFF) / 255.0, 3);
-}
-
 void CPdfWriter::SetStrokeColor(std::uint32_t colour) {
   if (!colorOn_ || colour == strokeColor_) return;
-  Write(ColorOperands(colour) + " RG\r\n");
+  char text[48];
+  Write(PutColorOperator(text, colour, " RG\r\n"));
   strokeColor_ = colour;
 }
 
 void CPdfWriter::SetFillColor(std::uint32_t colour) {
   if (static_cast<std::int64_t>(colour) == fillColor_) return;
-  Write(ColorOperands(colour) + " rg\r\n");
+  char text[48];
+  Write(PutColorOperator(text, colour, " rg\r\n"));
   fillColor_ = colour;
 }
 

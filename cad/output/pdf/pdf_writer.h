@@ -180,7 +180,6 @@ class CPdfWriter {
   // Writes "x y" in points at p (room for 136 characters) and returns the
   // end; null for a point that is not finite.
   char* PutPoint(char* p, const tagBPOINT& pt) const;
-  std::string ColorOperands(std::uint32_t colour) const;
   std::string WidthOperator(double mm) const;
 
   void WriteDeflatedStream(int n, const std::string& dict, const std::string& data);
