@@ -789,6 +789,41 @@ TEST(PdfWriter, NumbersAreTheCorrectlyRoundedFixedFormTrimmed) {
       ASSERT_EQ(reference(v, decimals), tv::PdfNumber(v, decimals)) << v << " " << decimals;
 }
 
+// Every channel value in every place of a stroke and a fill colour: each
+// channel is its share of 255 with three decimals, trimmed like any number.
+TEST(PdfWriter, ColourOperatorsGiveEachChannelItsShareOf255) {
+  auto share = [](unsigned c) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", c / 255.0);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  };
+  tv::CPdfWriter w;
+  std::string out;
+  pdftest::OpenUncompressed(w, &out);
+  ASSERT_TRUE(w.BeginStream());
+  std::string expected;
+  for (unsigned c = 0; c < 256; ++c) {
+    const unsigned other = 255 - c;
+    const std::uint32_t colours[] = {c | other << 8 | 7u << 16, other | c << 8 | 128u << 16,
+                                     1u | other << 8 | c << 16};
+    for (const std::uint32_t v : colours) {
+      const std::string rgb =
+          share(v & 0xFF) + " " + share((v >> 8) & 0xFF) + " " + share((v >> 16) & 0xFF);
+      w.SetStrokeColor(v);
+      w.SetFillColor(v);
+      expected += rgb + " RG\r\n" + rgb + " rg\r\n";
+    }
+  }
+  w.EndStream();
+  w.Close();
+  EXPECT_NE(std::string::npos, out.find(expected));
+  EXPECT_NE(std::string::npos, out.find("0 1 0.027 RG\r\n"));
+  EXPECT_NE(std::string::npos, out.find("0.502 0.498 0.502 rg\r\n"));
+}
+
 TEST(PdfWriter, NonFiniteCoordinatesAreNeverWritten) {
   tv::CPdfWriter w;
   std::string out;
