@@ -217,6 +217,9 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app), printJob_(std::make_unique<Pr
 }
 
 void CMainFrame::showEvent(QShowEvent* e) {
+  // The buttons get their pictures before the window is first drawn.
+  for (CKoToolBar* b : toolBars_)
+    if (b) b->HoldPictures(false);
   QMainWindow::showEvent(e);
   if (!firstFit_) return;
   firstFit_ = false;
@@ -398,6 +401,7 @@ void CMainFrame::CreateToolBars() {
     const res::ToolBar* data = res::FindToolBar(id);
     if (!data) return;
     auto* bar = new CKoToolBar(id, Str(data->text), this);
+    bar->HoldPictures(!isVisible());
     bar->sendCommand = [this](unsigned cmd) { app_.SendCommand(cmd); };
     bar->postCommand = [this](unsigned cmd) { app_.PostCommand(cmd); };
     bar->tipsEnabled = [this] { return m_bToolTips; };

@@ -37,6 +37,23 @@ CKoToolBar::CKoToolBar(unsigned barId, const QString& title, QWidget* parent)
   setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
+namespace {
+
+// The picture of a held button: blank, but a picture all the same, so that
+// the button measures and lays out as it will with its own.  (Kept to the
+// end of the process: it must not outlive the application object's
+// clean-up as a static would.)
+const QIcon& HeldPicture() {
+  static const QIcon* const blank = [] {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    return new QIcon(p);
+  }();
+  return *blank;
+}
+
+}  // namespace
+
 void CKoToolBar::SetButtons(std::span<const unsigned> ids) {
   clear();
   for (unsigned id : ids) {
@@ -44,13 +61,25 @@ void CKoToolBar::SetButtons(std::span<const unsigned> ids) {
       addSeparator();
       continue;
     }
-    QAction* a = addAction(CommandIcon(id), QString());
+    QAction* a = addAction(holdPictures_ ? HeldPicture() : CommandIcon(id), QString());
     a->setData(id);
     if (sendCommand) connect(a, &QAction::triggered, this, [this, id] { sendCommand(id); });
     else
       connect(a, &QAction::triggered, this, [this, id] {
         if (sendCommand) sendCommand(id);
       });
+  }
+}
+
+void CKoToolBar::HoldPictures(bool hold) {
+  const bool release = holdPictures_ && !hold;
+  holdPictures_ = hold;
+  if (!release) return;
+  const qint64 held = HeldPicture().cacheKey();
+  for (QAction* a : actions()) {
+    if (a->isSeparator() || qobject_cast<QWidgetAction*>(a) || a->icon().cacheKey() != held)
+      continue;
+    if (const unsigned id = ActionCommand(a)) a->setIcon(CommandIcon(id));
   }
 }
 

@@ -36,6 +36,9 @@ class CKoToolBar : public QToolBar {
 
   // Replaces the buttons by the list (0 a separator).
   void SetButtons(std::span<const unsigned> ids);
+  // While held, buttons are made without their pictures (a window that is
+  // never shown needs none); releasing gives every button its picture.
+  void HoldPictures(bool hold);
   // The command ids of the buttons in order, 0 for separators.
   std::vector<unsigned> ButtonIds() const;
   // The first button of the command, or null.
@@ -78,6 +81,7 @@ class CKoToolBar : public QToolBar {
 
  private:
   unsigned barId_;
+  bool holdPictures_ = false;
 };
 
 // The colour button of the standard tool bar (command 32997): its image is a
