@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <vector>
 
 #include "cad/engine/device.h"
 
@@ -88,7 +89,26 @@ class ImageDevice final : public Device {
   // Fills the whole image with the colour (copy mode).
   void Fill(FigColor color);
 
+  // While on, one-pixel solid lines drawn in copy mode are kept and set
+  // together: when anything else is drawn, when the kept lines grow many,
+  // when batching is turned off and when the device ends.  The image is
+  // then cut into bands of rows, each band's pixels set by a thread of its
+  // own with the lines in drawing order, so every pixel ends as the lines
+  // drawn one by one leave it.  bands: how many (0: one a processor this
+  // process may run on).
+  void SetLineBatching(bool on, int bands = 0);
+
  private:
+  struct KeptLine {
+    DevPoint a, b;
+    std::uint32_t pixel;  // RGB32 with the alpha byte set
+  };
+  void FlushLines() {
+    if (!m_kept.empty()) SetKeptLines();
+  }
+  void SetKeptLines();
+  // The kept lines' pixels in the rows [top, bottom) of the image.
+  void SetKeptLinesInRows(int top, int bottom) const;
   // The device pen handed to the painter, once a painter call draws with
   // it: one-pixel solid lines are set here without the painter, so a
   // drawing whose lines change colour at every line builds no painter pen
@@ -133,6 +153,9 @@ class ImageDevice final : public Device {
   bool m_brushNull = true;
   uchar* m_bits = nullptr;  // the image's pixels while painting
   qsizetype m_bpl = 0;
+  bool m_batching = false;
+  int m_bands = 0;
+  std::vector<KeptLine> m_kept;
 };
 
 // 0x00BBGGRR to a QColor and back.
