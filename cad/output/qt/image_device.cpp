@@ -8,6 +8,7 @@
 #include <QString>
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <sched.h>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -105,7 +105,9 @@ constexpr int kQtLimit = 1 << 23;
 // Lines kept for a batch have ends within this range (t * n of their steps
 // stays far inside 64 bits), and a batch holds at most kKeptMax of them.
 constexpr int kKeptLimit = 1 << 26;
-constexpr std::size_t kKeptMax = std::size_t{1} << 18;
+constexpr std::size_t kKeptMax = std::size_t{1} << 16;
+// Bands set at once at most (by default one a processor).
+constexpr int kMaxBands = 8;
 
 bool InQtRange(const DevRect& r) {
   return std::abs(r.left) < kQtLimit && std::abs(r.right) < kQtLimit &&
@@ -130,7 +132,10 @@ ImageDevice::ImageDevice(QImage* image, double pxPerMmX, double pxPerMmY, bool p
   ApplyPen();
 }
 
-ImageDevice::~ImageDevice() { End(); }
+ImageDevice::~ImageDevice() {
+  End();
+  WaitForSetters();
+}
 
 void ImageDevice::End() {
   if (!m_painter.isActive()) return;
@@ -199,8 +204,9 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
     if (std::max(a.x, b.x) < 0 || std::max(a.y, b.y) < 0 || std::min(a.x, b.x) >= m_caps.width ||
         std::min(a.y, b.y) >= m_caps.height)
       return;
+    if (m_kept.empty()) m_kept.reserve(kKeptMax);
     m_kept.push_back({a, b, PixelPlotter::PixelOfColour(m_pen.color) | 0xFF000000u});
-    if (m_kept.size() >= kKeptMax) SetKeptLines();
+    if (m_kept.size() >= kKeptMax) SetKeptLines(false);
     return;
   }
   FlushLines();
@@ -355,6 +361,18 @@ int UsableProcessors() {
   return std::max(1, CPU_COUNT(&set));
 }
 
+// The threads setting bands of lines: kept from one redraw to the next.
+QThreadPool& BandThreads() {
+  static QThreadPool pool;
+  static const bool ready = [] {
+    pool.setExpiryTimeout(-1);
+    pool.setMaxThreadCount(kMaxBands);
+    return true;
+  }();
+  (void)ready;
+  return pool;
+}
+
 }  // namespace
 
 void ImageDevice::SetLineBatching(bool on, int bands) {
@@ -363,23 +381,36 @@ void ImageDevice::SetLineBatching(bool on, int bands) {
   m_bands = std::max(0, bands);
 }
 
-void ImageDevice::SetKeptLines() {
+void ImageDevice::WaitForSetters() {
+  if (m_setters > 0) m_setDone.acquire(m_setters);
+  m_setters = 0;
+  m_setting.clear();
+}
+
+void ImageDevice::SetKeptLines(bool finish) {
+  WaitForSetters();
+  if (m_kept.empty()) return;
+  m_setting.swap(m_kept);
   const int H = m_caps.height;
-  int bands = m_bands > 0 ? m_bands : std::min(UsableProcessors(), 8);
+  int bands = m_bands > 0 ? m_bands : std::min(UsableProcessors(), kMaxBands);
   // Few lines are not worth the threads.
-  if (m_bands <= 0 && m_kept.size() < 4096) bands = 1;
+  if (m_bands <= 0 && m_setting.size() < 4096) bands = 1;
   bands = std::max(1, std::min(bands, H));
   const int rows = (H + bands - 1) / bands;
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(bands - 1));
-  for (int k = 1; k < bands; ++k) {
+  // This thread takes the first band when it waits anyway.
+  const bool here = finish || bands == 1;
+  for (int k = here ? 1 : 0; k < bands; ++k) {
     const int top = k * rows, bottom = std::min(H, top + rows);
     if (top >= bottom) break;
-    threads.emplace_back([this, top, bottom] { SetKeptLinesInRows(top, bottom); });
+    ++m_setters;
+    BandThreads().start([this, top, bottom] {
+      SetKeptLinesInRows(top, bottom);
+      m_setDone.release();
+    });
   }
+  if (!here) return;
   SetKeptLinesInRows(0, std::min(H, rows));
-  for (std::thread& t : threads) t.join();
-  m_kept.clear();
+  WaitForSetters();
 }
 
 void ImageDevice::SetKeptLinesInRows(int top, int bottom) const {
@@ -390,7 +421,7 @@ void ImageDevice::SetKeptLinesInRows(int top, int bottom) const {
   const std::int64_t W = m_caps.width;
   const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(m_bpl / 4);
   std::uint32_t* const bits = reinterpret_cast<std::uint32_t*>(m_bits);
-  for (const KeptLine& l : m_kept) {
+  for (const KeptLine& l : m_setting) {
     if (std::max(l.a.y, l.b.y) < top || std::min(l.a.y, l.b.y) >= bottom) continue;
     const std::int64_t dx = std::int64_t{l.b.x} - l.a.x, dy = std::int64_t{l.b.y} - l.a.y;
     const bool alongX = std::llabs(dx) >= std::llabs(dy);

@@ -253,8 +253,9 @@ TEST(ImageDevice, LinesSetInBandsGiveThePixelsOfLinesSetOneByOne) {
 
 TEST(ImageDevice, BatchesOfManyLinesGiveThePixelsOfLinesSetOneByOne) {
   App();
-  // More lines than a batch holds, only thin ones in copy mode, over an
-  // image of a screen's width; batching turned off half-way.
+  // Many more lines than a batch holds, over an image of a screen's width:
+  // batches set while further lines are kept, circles drawn between them,
+  // batching turned off near the end.
   const int w = 1600, h = 1000;
   auto draw = [w, h](ImageDevice& dev, bool batch) {
     std::uint64_t seed = 99;
@@ -265,6 +266,10 @@ TEST(ImageDevice, BatchesOfManyLinesGiveThePixelsOfLinesSetOneByOne) {
     if (batch) dev.SetLineBatching(true);
     for (int i = 0; i < 400000; ++i) {
       if (batch && i == 350000) dev.SetLineBatching(false);
+      if (i % 70001 == 5000) {  // drawn over the lines before it, under those after
+        dev.SetPen({tv::PenStyle::Solid, 1, 0x0000FF});
+        dev.Ellipse({i % 1000, 300, i % 1000 + 400, 700});
+      }
       const DevPoint a{next(-40, w + 40), next(-40, h + 40)};
       const DevPoint b{a.x + next(-60, 60), a.y + next(-60, 60)};
       dev.SetPen({tv::PenStyle::Solid, 1, static_cast<FigColor>(next(1, 7) * 0x231F17)});
