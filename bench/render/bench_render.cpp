@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,38 @@ BENCHMARK(BM_RedrawLineTypes)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", MinOf)
     ->ComputeStatistics("max", MaxOf);
+
+// The pixels of 1 000 000 one-pixel lines in seven colours, 17 to 140
+// pixels long in every direction, set in a 1920 x 1080 image by the device
+// alone: one by one (0) or kept and set in bands of rows (1), wall time.
+void BM_ThinLines(benchmark::State& state) {
+  struct Seg {
+    tv::DevPoint a, b;
+    FigColor c;
+  };
+  std::vector<Seg> segs;
+  Lcg r;
+  for (int i = 0; i < 1000000; ++i) {
+    const double x = 70 + 1780 * r.Next(), y = 70 + 940 * r.Next();
+    const double a = 6.283185307179586 * r.Next(), len = 17.5 + 122.5 * r.Next();
+    segs.push_back({{static_cast<int>(x), static_cast<int>(y)},
+                    {static_cast<int>(x + len * std::cos(a)), static_cast<int>(y + len * std::sin(a))},
+                    static_cast<FigColor>((1 + i % 7) * 0x231F17)});
+  }
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    tv::ImageDevice dev(&image);
+    if (state.range(0)) dev.SetLineBatching(true);
+    for (const Seg& s : segs) {
+      dev.SetPen({tv::PenStyle::Solid, 1, s.c});
+      dev.Line(s.a, s.b);
+    }
+    dev.End();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_ThinLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

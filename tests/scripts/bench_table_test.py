@@ -29,7 +29,7 @@ PRODUCT = ("Tevara7 (its automation: Open, SaveAs .pdf, Quit) {ow} s wall, {oc} 
            "dxf2pdf 3.40 s wall, 3.60 s CPU; {w}x wall, {c}x CPU faster (medians; worst pairing "
            "{pw}x wall, {pc}x CPU; load average 9.5 8.0 7.1; whole processes)")
 REDRAW = ("{w} ms wall, {c} ms CPU a redraw (Redraw answered by the running Tevara7, median of 7; "
-          "slowest 700.0 ms wall; {n} lines on the paper)")
+          "slowest {s} ms wall; {n} lines on the paper)")
 FRAME = "{c} s CPU, {w} s wall, peak {p} × payload (median of 5)"
 P21_FRAME = ("{c} s CPU to exit ({c} s CPU to the frame), {w} s wall, adds {a} × the file's size "
              "(40.0 MB), peak {p} × payload (median of 5)")
@@ -137,15 +137,21 @@ CASES = [
                            "failed: no result within 300 s; no ratio (whole processes)"},
      {"tevara-dxf-pdf-1m": "?"}, {}),
     ("redraw of 1 M lines: over 100 ms; 100 k to 1 M linear",
-     {"redraw-100k": REDRAW.format(w="45.0", c="41.0", n="100000"),
-      "redraw-1m": REDRAW.format(w="480.0", c="430.0", n="1000000")},
+     {"redraw-100k": REDRAW.format(w="45.0", c="41.0", s="60.0", n="100000"),
+      "redraw-1m": REDRAW.format(w="480.0", c="430.0", s="700.0", n="1000000")},
      {"redraw-100k": "yes", "redraw-1m": "no"},
      {"redraw-100k": "1 M / 100 k 10.5 ×", "redraw-1m": "1 M / 100 k 10.5 ×"}),
-    ("redraw of 1 M lines within 100 ms in wall and CPU",
-     {"redraw-1m": REDRAW.format(w="92.0", c="85.0", n="1000000")},
+    ("redraw of 1 M lines within 100 ms wall, median and slowest",
+     {"redraw-1m": REDRAW.format(w="92.0", c="85.0", s="97.0", n="1000000")},
      {"redraw-1m": "yes"}, {}),
+    ("redraw of 1 M lines within 100 ms wall in every run, the CPU of all threads over it",
+     {"redraw-1m": REDRAW.format(w="62.0", c="180.0", s="80.0", n="1000000")},
+     {"redraw-1m": "yes"}, {}),
+    ("redraw of 1 M lines: the median within 100 ms wall, the slowest run over it",
+     {"redraw-1m": REDRAW.format(w="92.0", c="85.0", s="130.0", n="1000000")},
+     {"redraw-1m": "no"}, {}),
     ("redraw of 1 M lines: the CPU within 100 ms, the wall over it",
-     {"redraw-1m": REDRAW.format(w="130.0", c="85.0", n="1000000")},
+     {"redraw-1m": REDRAW.format(w="130.0", c="85.0", s="140.0", n="1000000")},
      {"redraw-1m": "no"}, {}),
     ("DXF ratios: both at least 10, the wall alone, LibreCAD failing on the mixed file",
      {"dxf-100k": DXF.format(ow="0.38", oc="0.40", w="12.0", c="11.0"),

@@ -8,11 +8,13 @@
 #include <QString>
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <sched.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +102,13 @@ struct RoundSteps {
 // rasteriser handles.
 constexpr int kQtLimit = 1 << 23;
 
+// Lines kept for a batch have ends within this range (t * n of their steps
+// stays far inside 64 bits), and a batch holds at most kKeptMax of them.
+constexpr int kKeptLimit = 1 << 26;
+constexpr std::size_t kKeptMax = std::size_t{1} << 16;
+// Bands set at once at most (by default one a processor).
+constexpr int kMaxBands = 8;
+
 bool InQtRange(const DevRect& r) {
   return std::abs(r.left) < kQtLimit && std::abs(r.right) < kQtLimit &&
          std::abs(r.top) < kQtLimit && std::abs(r.bottom) < kQtLimit;
@@ -123,10 +132,15 @@ ImageDevice::ImageDevice(QImage* image, double pxPerMmX, double pxPerMmY, bool p
   ApplyPen();
 }
 
-ImageDevice::~ImageDevice() { End(); }
+ImageDevice::~ImageDevice() {
+  End();
+  WaitForSetters();
+}
 
 void ImageDevice::End() {
-  if (m_painter.isActive()) m_painter.end();
+  if (!m_painter.isActive()) return;
+  FlushLines();
+  m_painter.end();
 }
 
 DevCaps ImageDevice::Caps() const { return m_caps; }
@@ -182,6 +196,20 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
   if (!m_painter.isActive()) return;
   if (a == b) return;
   if (m_pen.style == PenStyle::Null) return;
+  if (m_batching && m_rop == RasterOp::Copy && m_pen.width <= 1 &&
+      m_pen.style == PenStyle::Solid && std::abs(a.x) < kKeptLimit && std::abs(a.y) < kKeptLimit &&
+      std::abs(b.x) < kKeptLimit && std::abs(b.y) < kKeptLimit) {
+    // Every pixel of the line lies between its ends: one wholly beside the
+    // image sets none.
+    if (std::max(a.x, b.x) < 0 || std::max(a.y, b.y) < 0 || std::min(a.x, b.x) >= m_caps.width ||
+        std::min(a.y, b.y) >= m_caps.height)
+      return;
+    if (m_kept.empty()) m_kept.reserve(kKeptMax);
+    m_kept.push_back({a, b, PixelPlotter::PixelOfColour(m_pen.color) | 0xFF000000u});
+    if (m_kept.size() >= kKeptMax) SetKeptLines(false);
+    return;
+  }
+  FlushLines();
   if (m_pen.width > 1 || m_pen.style != PenStyle::Solid) {
     SyncPen();
     m_painter.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
@@ -296,12 +324,160 @@ void ImageDevice::ThinLine(std::int64_t from, std::int64_t stop, std::int64_t st
   }
 }
 
+namespace {
+
+// floor(a / b) and ceil(a / b) for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+// Narrows the steps [t0, t1] of a line to those whose other coordinate,
+// base + floor((2 t n + d) / (2 d)) (the rounding of the walk), lies in
+// [m0, m1]; false when none do.
+bool KeepAcross(std::int64_t n, std::int64_t d, std::int64_t base, std::int64_t m0,
+                std::int64_t m1, std::int64_t* t0, std::int64_t* t1) {
+  const std::int64_t k0 = m0 - base, k1 = m1 - base;
+  if (n == 0) return k0 <= 0 && 0 <= k1;
+  if (n > 0) {
+    *t0 = std::max(*t0, CeilDiv(d * (2 * k0 - 1), 2 * n));
+    *t1 = std::min(*t1, CeilDiv(d * (2 * k1 + 1), 2 * n) - 1);
+  } else {
+    *t0 = std::max(*t0, FloorDiv(-d * (2 * k1 + 1), -2 * n) + 1);
+    *t1 = std::min(*t1, FloorDiv(d * (1 - 2 * k0), -2 * n));
+  }
+  return *t0 <= *t1;
+}
+
+// The processors this process may run on.
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// The threads setting bands of lines: kept from one redraw to the next.
+QThreadPool& BandThreads() {
+  static QThreadPool pool;
+  static const bool ready = [] {
+    pool.setExpiryTimeout(-1);
+    pool.setMaxThreadCount(kMaxBands);
+    return true;
+  }();
+  (void)ready;
+  return pool;
+}
+
+}  // namespace
+
+void ImageDevice::SetLineBatching(bool on, int bands) {
+  if (!on) FlushLines();
+  m_batching = on;
+  m_bands = std::max(0, bands);
+}
+
+void ImageDevice::WaitForSetters() {
+  if (m_setters > 0) m_setDone.acquire(m_setters);
+  m_setters = 0;
+  m_setting.clear();
+}
+
+void ImageDevice::SetKeptLines(bool finish) {
+  WaitForSetters();
+  if (m_kept.empty()) return;
+  m_setting.swap(m_kept);
+  const int H = m_caps.height;
+  int bands = m_bands > 0 ? m_bands : std::min(UsableProcessors(), kMaxBands);
+  // Few lines are not worth the threads.
+  if (m_bands <= 0 && m_setting.size() < 4096) bands = 1;
+  bands = std::max(1, std::min(bands, H));
+  const int rows = (H + bands - 1) / bands;
+  // This thread takes the first band when it waits anyway.
+  const bool here = finish || bands == 1;
+  for (int k = here ? 1 : 0; k < bands; ++k) {
+    const int top = k * rows, bottom = std::min(H, top + rows);
+    if (top >= bottom) break;
+    ++m_setters;
+    BandThreads().start([this, top, bottom] {
+      SetKeptLinesInRows(top, bottom);
+      m_setDone.release();
+    });
+  }
+  if (!here) return;
+  SetKeptLinesInRows(0, std::min(H, rows));
+  WaitForSetters();
+}
+
+void ImageDevice::SetKeptLinesInRows(int top, int bottom) const {
+  // The pixels Line sets for a one-pixel solid line in copy mode, those of
+  // the rows [top, bottom) only: the walk of each line is narrowed to the
+  // steps whose pixels lie in the image's columns and these rows, so no
+  // pixel needs a test.
+  const std::int64_t W = m_caps.width;
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(m_bpl / 4);
+  std::uint32_t* const bits = reinterpret_cast<std::uint32_t*>(m_bits);
+  for (const KeptLine& l : m_setting) {
+    if (std::max(l.a.y, l.b.y) < top || std::min(l.a.y, l.b.y) >= bottom) continue;
+    const std::int64_t dx = std::int64_t{l.b.x} - l.a.x, dy = std::int64_t{l.b.y} - l.a.y;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    // Along the main axis from a (t = 0) towards b, b left out; across it
+    // the rounding of t * n / d.
+    const std::int64_t major = alongX ? dx : dy, n = alongX ? dy : dx;
+    const std::int64_t d = std::llabs(major), step = major > 0 ? 1 : -1;
+    const std::int64_t a0 = alongX ? l.a.x : l.a.y, a1 = alongX ? l.a.y : l.a.x;
+    // The main axis's limits: the columns of the image, or the band's rows.
+    const std::int64_t lo = alongX ? 0 : top, hi = alongX ? W - 1 : bottom - 1;
+    std::int64_t t0 = 0, t1 = d - 1;
+    if (step > 0) {
+      t0 = std::max(t0, lo - a0);
+      t1 = std::min(t1, hi - a0);
+    } else {
+      t0 = std::max(t0, a0 - hi);
+      t1 = std::min(t1, a0 - lo);
+    }
+    if (t0 > t1) continue;
+    if (!KeepAcross(n, d, a1, alongX ? top : 0, alongX ? bottom - 1 : W - 1, &t0, &t1)) continue;
+    RoundSteps across(t0, n, d);
+    const std::ptrdiff_t majorStep = alongX ? step : step * row;
+    const std::ptrdiff_t minorStep = alongX ? row : 1;
+    const std::int64_t p = a0 + t0 * step, q = a1 + across.q;
+    std::uint32_t* px = bits + (alongX ? q * row + p : p * row + q);
+    const std::uint32_t src = l.pixel;
+    std::int64_t rem = across.rem;
+    const std::int64_t inc = across.inc, den = across.den;
+    *px = src;
+    if (inc >= 0) {
+      for (std::int64_t k = t0; k < t1; ++k) {
+        rem += inc;
+        const std::int64_t carry = -static_cast<std::int64_t>(rem >= den);
+        rem -= den & carry;
+        px += majorStep + (minorStep & carry);
+        *px = src;
+      }
+    } else {
+      for (std::int64_t k = t0; k < t1; ++k) {
+        rem += inc;
+        const std::int64_t borrow = rem >> 63;
+        rem += den & borrow;
+        px += majorStep - (minorStep & borrow);
+        *px = src;
+      }
+    }
+  }
+}
+
 void ImageDevice::Polyline(const DevPoint* points, int count) {
   for (int i = 0; i + 1 < count; ++i) Line(points[i], points[i + 1]);
 }
 
 void ImageDevice::Polygon(const DevPoint* points, int count) {
   if (!m_painter.isActive() || count < 2) return;
+  FlushLines();
   QPolygon poly;
   poly.reserve(count);
   for (int i = 0; i < count; ++i) {
@@ -314,6 +490,7 @@ void ImageDevice::Polygon(const DevPoint* points, int count) {
 
 bool ImageDevice::Ellipse(const DevRect& box) {
   if (!m_painter.isActive()) return true;
+  FlushLines();
   if (m_brushNull && ThinSolidPen() && box.right - box.left == box.bottom - box.top)
     return TraceCircle(box, {1, 0}, {1, 0}, true);
   if (!InQtRange(box)) return false;
@@ -324,6 +501,7 @@ bool ImageDevice::Ellipse(const DevRect& box) {
 
 bool ImageDevice::Arc(const DevRect& box, DevPoint start, DevPoint end) {
   if (!m_painter.isActive()) return true;
+  FlushLines();
   const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   if (ThinSolidPen() && box.right - box.left == box.bottom - box.top) {
     // The rays' directions, y up.
@@ -485,12 +663,14 @@ void ImageDevice::TraceCirclePart(const PixelPlotter& plot, std::int64_t sx, std
 
 void ImageDevice::Rectangle(const DevRect& box) {
   if (!m_painter.isActive() || !InQtRange(box)) return;
+  FlushLines();
   SyncPen();
   m_painter.drawRect(QRect(box.left, box.top, box.right - box.left - 1, box.bottom - box.top - 1));
 }
 
 void ImageDevice::SetPixel(DevPoint p, FigColor color) {
   if (!m_painter.isActive()) return;
+  FlushLines();
   Plotter(color)(p.x, p.y);
 }
 
@@ -605,6 +785,7 @@ TextCache& Texts() {
 
 void ImageDevice::Text(const DevText& text) {
   if (!m_painter.isActive() || text.text.empty()) return;
+  FlushLines();
   if (std::abs(text.origin.x) >= kQtLimit || std::abs(text.origin.y) >= kQtLimit) return;
   const CachedFont& cf = Texts().Font(text.font);
   const QFont& font = cf.font;
@@ -681,12 +862,14 @@ void ImageDevice::VerticalText(const DevText& text, const QString& str, const QF
 
 void ImageDevice::Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h, int stride) {
   if (!m_painter.isActive() || !pixels || w <= 0 || h <= 0 || stride < w || !InQtRange(dst)) return;
+  FlushLines();
   const QImage img(reinterpret_cast<const uchar*>(pixels), w, h, stride * 4, QImage::Format_RGB32);
   m_painter.drawImage(QRect(dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top), img);
 }
 
 void ImageDevice::Fill(FigColor color) {
   if (!m_painter.isActive()) return;
+  FlushLines();
   m_painter.save();
   m_painter.setCompositionMode(QPainter::CompositionMode_Source);
   m_painter.fillRect(m_image->rect(), FigColorToQColor(color));

@@ -9,7 +9,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <cstdint>
+#include <vector>
 
 #include "cad/engine/device.h"
 
@@ -88,7 +90,29 @@ class ImageDevice final : public Device {
   // Fills the whole image with the colour (copy mode).
   void Fill(FigColor color);
 
+  // While on, one-pixel solid lines drawn in copy mode are kept and set
+  // together: the image is cut into bands of rows, each band's pixels set
+  // by a thread of its own with the lines in drawing order, so every pixel
+  // ends as the lines drawn one by one leave it.  Once many lines are kept
+  // the threads set them while further lines are kept; anything else drawn,
+  // batching turned off and the device's end wait for them and set the
+  // rest.  bands: how many (0: one a processor this process may run on).
+  void SetLineBatching(bool on, int bands = 0);
+
  private:
+  struct KeptLine {
+    DevPoint a, b;
+    std::uint32_t pixel;  // RGB32 with the alpha byte set
+  };
+  void FlushLines() {
+    if (!m_kept.empty() || m_setters > 0) SetKeptLines(true);
+  }
+  // Hands the kept lines to the band threads once those setting the lines
+  // kept before are done; with `finish` waits for them too.
+  void SetKeptLines(bool finish);
+  void WaitForSetters();
+  // The pixels of the lines being set in the rows [top, bottom).
+  void SetKeptLinesInRows(int top, int bottom) const;
   // The device pen handed to the painter, once a painter call draws with
   // it: one-pixel solid lines are set here without the painter, so a
   // drawing whose lines change colour at every line builds no painter pen
@@ -133,6 +157,12 @@ class ImageDevice final : public Device {
   bool m_brushNull = true;
   uchar* m_bits = nullptr;  // the image's pixels while painting
   qsizetype m_bpl = 0;
+  bool m_batching = false;
+  int m_bands = 0;
+  std::vector<KeptLine> m_kept;     // kept, not yet handed to the threads
+  std::vector<KeptLine> m_setting;  // being set by m_setters threads
+  int m_setters = 0;
+  QSemaphore m_setDone;  // a release from each of them when done
 };
 
 // 0x00BBGGRR to a QColor and back.

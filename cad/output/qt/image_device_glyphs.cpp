@@ -41,6 +41,7 @@ bool CellMeetsClip(const DevGlyphRun& run, const DevGlyphCell& cell, const DevRe
 
 void ImageDevice::GlyphRun(const DevGlyphRun& run) {
   if (!m_painter.isActive() || run.cells.empty()) return;
+  FlushLines();
   const double line = run.font.lineSize, half = run.font.halfWidth;
   if (!(line > 0) || !(half > 0) || line > kLimit || half > kLimit) return;
   const DevRect bounds = GlyphRunBounds(run);

@@ -437,12 +437,15 @@ double CDrawView::RedrawBacking() {
     in.background = s.settings.display.crErase;
     in.gridColour = s.settings.display.crGrid;
     // The pictures behind the drawing come first, those in front of it last.
+    // Its thin lines are set in bands of rows by several threads.
+    backingDevice_.Dev().SetLineBatching(true);
     const ViewPaintResult r = DrawDocument(&dc_, in, [&s](DrawContext* dc) {
       PaintImageItems(s.doc, *dc, true);
       const int drawn = s.drawer.DrawAll(dc);
       PaintImageItems(s.doc, *dc, false);
       return drawn;
     });
+    backingDevice_.Dev().SetLineBatching(false);
     s.engine.snapRadius = r.pickTolerance;
     DcPopDC(&dc_);
   }

@@ -55,7 +55,9 @@ void CKeyView::paintEvent(QPaintEvent*) {
       // The lines and circles of the key plan: by the key-plan mode,
       // those of the shown layers or of the key-plan layers.
       view_->Session().docSettings.keyPlanFollowsShown = showLayers;
+      dev.SetLineBatching(true);
       view_->Session().drawer.DrawKeyPlanFigures(dc);
+      dev.SetLineBatching(false);
       DcEndSingleColour(dc);
       DcSelectThinPen(dc, view_->Session().settings.display.crSelected);
       tagBLINE clip;

@@ -172,6 +172,123 @@ TEST(ImageDevice, ThinLinesSetExactlyThePixelsOfTheirRule) {
   }
 }
 
+// One random drawing: thin lines in copy mode (crossing, overlapping in
+// other colours, along and across the rows where bands meet, partly and
+// wholly outside the image, very long) mixed with what is not kept for a
+// batch: wide and dashed pens, circles, polygons, single pixels, Xor lines.
+void RandomDrawing(ImageDevice& dev, int w, int h, int count, std::uint64_t seed) {
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  for (int i = 0; i < count; ++i) {
+    const FigColor c = static_cast<FigColor>(next(0, 0xFFFFFF));
+    const int kind = next(0, 99);
+    if (kind < 88) {
+      const int reach = i % 10 == 0 ? 3000 : (i % 3 == 0 ? 30 : 0);
+      DevPoint a{next(-reach, w - 1 + reach), next(-reach, h - 1 + reach)};
+      DevPoint b{next(-reach, w - 1 + reach), next(-reach, h - 1 + reach)};
+      if (i % 11 == 0) b.y = a.y;  // along a row, often one where bands meet
+      if (i % 13 == 0) b.x = a.x + next(-2, 2);
+      if (i % 17 == 0) a.y = b.y + next(-1, 1);
+      if (i % 5 == 0) {  // short, in a few colours: many pixels drawn over
+        b = {a.x + next(-12, 12), a.y + next(-12, 12)};
+      }
+      dev.SetPen({tv::PenStyle::Solid, i % 2, c});
+      dev.Line(a, b);
+    } else if (kind < 90) {
+      dev.SetPen({tv::PenStyle::Solid, 3, c});
+      dev.Line({next(0, w), next(0, h)}, {next(0, w), next(0, h)});
+    } else if (kind < 92) {
+      dev.SetPen({tv::PenStyle::Dash, 1, c});
+      dev.Line({next(0, w), next(0, h)}, {next(0, w), next(0, h)});
+    } else if (kind < 94) {
+      dev.SetPen({tv::PenStyle::Solid, 1, c});
+      const int x = next(-20, w), y = next(-20, h), r = next(1, 40);
+      dev.Ellipse({x, y, x + r, y + r});
+    } else if (kind < 95) {
+      dev.SetPen({tv::PenStyle::Solid, 1, c});
+      dev.SetBrush({false, c ^ 0xFFFFFFu});
+      const DevPoint tri[3] = {{next(0, w), next(0, h)}, {next(0, w), next(0, h)},
+                               {next(0, w), next(0, h)}};
+      dev.Polygon(tri, 3);
+      dev.SetBrush({true, 0});
+    } else if (kind < 97) {
+      dev.SetPixel({next(-2, w + 2), next(-2, h + 2)}, c);
+    } else {
+      dev.SetRasterOp(tv::RasterOp::Xor);
+      dev.SetPen({tv::PenStyle::Solid, 1, c});
+      dev.Line({next(0, w), next(0, h)}, {next(0, w), next(0, h)});
+      dev.SetRasterOp(tv::RasterOp::Copy);
+    }
+  }
+}
+
+TEST(ImageDevice, LinesSetInBandsGiveThePixelsOfLinesSetOneByOne) {
+  App();
+  // Bands of rows that do not divide the height, of one row, more bands
+  // than rows, and as many as the processors give.
+  struct Case {
+    int w, h, bands;
+  };
+  for (const Case& c : {Case{211, 157, 1}, Case{211, 157, 2}, Case{211, 157, 3},
+                        Case{211, 157, 7}, Case{211, 157, 16}, Case{211, 157, 0},
+                        Case{97, 23, 23}, Case{97, 23, 40}}) {
+    QImage serial = Blank(c.w, c.h, 0x336699), banded = serial.copy();
+    {
+      ImageDevice dev(&serial);
+      RandomDrawing(dev, c.w, c.h, 6000, 777);
+    }
+    {
+      ImageDevice dev(&banded);
+      dev.SetLineBatching(true, c.bands);
+      RandomDrawing(dev, c.w, c.h, 6000, 777);
+    }
+    ASSERT_EQ(banded.sizeInBytes(), serial.sizeInBytes());
+    EXPECT_EQ(0, std::memcmp(banded.constBits(), serial.constBits(),
+                             static_cast<std::size_t>(serial.sizeInBytes())))
+        << c.w << " x " << c.h << ", " << c.bands << " bands";
+  }
+}
+
+TEST(ImageDevice, BatchesOfManyLinesGiveThePixelsOfLinesSetOneByOne) {
+  App();
+  // Many more lines than a batch holds, over an image of a screen's width:
+  // batches set while further lines are kept, circles drawn between them,
+  // batching turned off near the end.
+  const int w = 1600, h = 1000;
+  auto draw = [w, h](ImageDevice& dev, bool batch) {
+    std::uint64_t seed = 99;
+    auto next = [&seed](int lo, int hi) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return lo + static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    if (batch) dev.SetLineBatching(true);
+    for (int i = 0; i < 400000; ++i) {
+      if (batch && i == 350000) dev.SetLineBatching(false);
+      if (i % 70001 == 5000) {  // drawn over the lines before it, under those after
+        dev.SetPen({tv::PenStyle::Solid, 1, 0x0000FF});
+        dev.Ellipse({i % 1000, 300, i % 1000 + 400, 700});
+      }
+      const DevPoint a{next(-40, w + 40), next(-40, h + 40)};
+      const DevPoint b{a.x + next(-60, 60), a.y + next(-60, 60)};
+      dev.SetPen({tv::PenStyle::Solid, 1, static_cast<FigColor>(next(1, 7) * 0x231F17)});
+      dev.Line(a, b);
+    }
+  };
+  QImage serial = Blank(w, h), banded = Blank(w, h);
+  {
+    ImageDevice dev(&serial);
+    draw(dev, false);
+  }
+  {
+    ImageDevice dev(&banded);
+    draw(dev, true);
+  }
+  EXPECT_EQ(0, std::memcmp(banded.constBits(), serial.constBits(),
+                           static_cast<std::size_t>(serial.sizeInBytes())));
+}
+
 TEST(ImageDevice, PainterShapesTakeThePenLastSetAfterThinLines) {
   App();
   // Thin lines change the pen without the painter; a shape the painter
