@@ -17,8 +17,8 @@ bool GdiFontFamilyExists(std::string_view face) {
   const QString name = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
   // The family must be able to show Japanese text.  The writing systems are
   // looked up by the name as it is, at once; the family test passes the name
-  // through fontconfig's substitution rules (milliseconds a name), so it is
-  // asked only about a name the first test found.
+  // through fontconfig's substitution rules (about a million instructions a
+  // name), so it is asked only about a name the first test found.
   if (!QFontDatabase::writingSystems(name).contains(QFontDatabase::Japanese)) return false;
   return QFontDatabase::hasFamily(name);
 }
