@@ -458,6 +458,37 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   return names;
 }
 
+bool IniDocument::SameEntries(const IniDocument& other) const {
+  if (flavor_ != other.flavor_ || sections_.size() != other.sections_.size()) return false;
+  for (auto si = sections_.begin(); si != sections_.end(); ++si) {
+    // The nameless preamble is the first section of both.
+    const Section* theirs = nullptr;
+    if (si == sections_.begin()) {
+      theirs = &other.sections_.front();
+    } else {
+      const std::string folded = FoldName(si->name);
+      const auto mine = sectionIndex_.find(folded);
+      const auto found = other.sectionIndex_.find(folded);
+      if (mine == sectionIndex_.end() || mine->second.size() != 1 ||
+          found == other.sectionIndex_.end() || found->second.size() != 1)
+        return false;
+      theirs = &*found->second.front();
+    }
+    auto a = si->lines.begin();
+    auto b = theirs->lines.begin();
+    for (;;) {
+      while (a != si->lines.end() && !a->isKey) ++a;
+      while (b != theirs->lines.end() && !b->isKey) ++b;
+      if (a == si->lines.end() || b == theirs->lines.end()) break;
+      if (FoldName(a->key) != FoldName(b->key) || a->value != b->value) return false;
+      ++a;
+      ++b;
+    }
+    if (a != si->lines.end() || b != theirs->lines.end()) return false;
+  }
+  return true;
+}
+
 bool IniDocument::Load(const std::filesystem::path& file) {
   *this = IniDocument(flavor_);
   std::error_code ec;

@@ -84,6 +84,12 @@ class IniDocument {
   // Case-insensitive name comparison of this flavour.
   bool NamesEqual(std::string_view a, std::string_view b) const;
 
+  // Whether both documents hold the same key lines: each section name once
+  // in each, every section the same keys with the same values in the same
+  // order; the order of the sections, their spelling and the lines that are
+  // not keys (comments, blank lines) may differ.
+  bool SameEntries(const IniDocument& other) const;
+
  private:
   struct Line {
     bool isKey = false;

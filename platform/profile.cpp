@@ -199,9 +199,19 @@ bool Profile::Flush() {
   const bool existed = std::filesystem::exists(file_, ec);
   const std::string before = existed ? disk.Serialize() : std::string();
   for (const Op& op : ops) op.ApplyTo(disk);
-  // Values written again unchanged (a settings save at each start) leave
-  // the file as it is: no new file, no wait for the disk.
+  // Values written again unchanged (a settings save at each start, a list
+  // whose section is written anew with the same entries and so would move
+  // to the end of the file) leave the file as it is: no new file, no wait
+  // for the disk.
   std::string after = disk.Serialize();
+  if (existed && after != before) {
+    IniDocument kept = IniDocument::Parse(before, IniFlavor::Profile);
+    if (kept.SameEntries(disk)) {
+      cache_ = std::move(kept);
+      loaded_ = true;
+      return true;
+    }
+  }
   if (!existed || after != before) {
     if (!WriteFileAtomically(file_, after, 0600)) return false;
   }

@@ -182,6 +182,31 @@ TEST(IniProfileFlavor, ValuesRoundTripAndPlainValuesStayPlain) {
   EXPECT_EQ(edited.KeyNames("S").size(), 1u);
 }
 
+TEST(IniProfileFlavor, SameEntriesIgnoresSectionOrderAndCommentsOnly) {
+  const std::string base = "top=1\n[A]\nx=1\ny=2\n[B]\nz=3\n";
+  const struct {
+    const char* other;
+    bool same;
+  } cases[] = {
+      {"top=1\n[A]\nx=1\ny=2\n[B]\nz=3\n", true},
+      {"top=1\n[B]\nz=3\n[A]\nx=1\ny=2\n", true},
+      {"top=1\n; note\n[b]\nZ=3\n\n[a]\nx=1\n# note\ny=2\n", true},
+      {"top=1\n[A]\ny=2\nx=1\n[B]\nz=3\n", false},
+      {"top=1\n[A]\nx=1\ny=2\n[B]\nz=4\n", false},
+      {"top=1\n[A]\nx=1\n[B]\nz=3\n", false},
+      {"top=1\n[A]\nx=1\ny=2\n[B]\nz=3\n[C]\n", false},
+      {"[A]\nx=1\ny=2\n[B]\nz=3\n", false},
+      {"top=1\n[A]\nx=1\ny=2\n[B]\nz=3\n[A]\nx=1\n", false},
+      {"top=1\n[A]\nx=1\ny=2\n[C]\nz=3\n", false},
+  };
+  const IniDocument a = IniDocument::Parse(base, IniFlavor::Profile);
+  for (const auto& c : cases) {
+    const IniDocument b = IniDocument::Parse(c.other, IniFlavor::Profile);
+    EXPECT_EQ(a.SameEntries(b), c.same) << c.other;
+    EXPECT_EQ(b.SameEntries(a), c.same) << c.other;
+  }
+}
+
 TEST(IniHex, EncodesAndRejectsBadText) {
   const uint8_t bytes[] = {0x00, 0x7F, 0xAB, 0xFF};
   EXPECT_EQ(cw::BytesToHex(bytes, 4), "007FABFF");

@@ -163,6 +163,16 @@ TEST(IniProfile, UnchangedValuesLeaveTheFileAsItIs) {
   cw::Profile p("Tevara7", tmp.Path());
   ASSERT_TRUE(p.WriteInt("Displays", "Hit_Dot", 3));
   ASSERT_TRUE(p.WriteString("Folder", "tvd#0", "/home/u/図面"));
+  // A list kept as a section of its own, not the last one of the file.
+  const auto writeList = [](cw::Profile& q, const char* one, const char* two) {
+    cw::Profile::Batch b(q);
+    q.DeleteSection("Recent File List");
+    q.WriteString("Recent File List", "File1", one);
+    q.WriteString("Recent File List", "File2", two);
+    return b.Commit();
+  };
+  ASSERT_TRUE(writeList(p, "/home/u/a.tvd", "/home/u/b.dxf"));
+  ASSERT_TRUE(p.WriteInt("Settings", "ToolTips", 1));
   struct stat first {};
   ASSERT_EQ(::stat(p.FilePath().c_str(), &first), 0);
   const struct {
@@ -180,6 +190,10 @@ TEST(IniProfile, UnchangedValuesLeaveTheFileAsItIs) {
          q.DeleteKey("Nothing", "There");
          return b.Commit();
        }},
+      {"a list written anew with the same entries", false,
+       [&](cw::Profile& q) { return writeList(q, "/home/u/a.tvd", "/home/u/b.dxf"); }},
+      {"a list written anew in another order", true,
+       [&](cw::Profile& q) { return writeList(q, "/home/u/b.dxf", "/home/u/a.tvd"); }},
       {"a new value", true, [](cw::Profile& q) { return q.WriteInt("Displays", "Hit_Dot", 4); }},
   };
   for (const auto& c : cases) {
@@ -193,6 +207,10 @@ TEST(IniProfile, UnchangedValuesLeaveTheFileAsItIs) {
   cw::Profile reader("Tevara7", tmp.Path());
   EXPECT_EQ(reader.GetInt("Displays", "Hit_Dot", 0), 4);
   EXPECT_EQ(reader.GetString("Folder", "tvd#0", ""), "/home/u/図面");
+  EXPECT_EQ(reader.GetString("Recent File List", "File1", ""), "/home/u/b.dxf");
+  EXPECT_EQ(reader.GetString("Recent File List", "File2", ""), "/home/u/a.tvd");
+  // The writer's own reading follows the file.
+  EXPECT_EQ(p.GetString("Recent File List", "File1", ""), "/home/u/b.dxf");
 }
 
 TEST(IniProfile, IndependentReaderSeesTheSameValues) {

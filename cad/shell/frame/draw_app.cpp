@@ -203,6 +203,8 @@ CDrawApp::~CDrawApp() {
   // Exit: the general settings, the lists, the scratch folder.
   if (initialized_) {
     if (frame_ && frame_->isVisible()) frame_->close();
+    // What is saved below reaches the profile in one locked update.
+    cw::Profile::Batch exitSave(*profile_);
     // The keypad's calculator page and calculator-alone choices.
     settings_->values.displays.Caluc = g_CalcPageLast;
     settings_->values.displays.Caluc_Only = g_CalcOnly;

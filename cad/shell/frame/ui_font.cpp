@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "cad/shell/frame/ui_globals.h"
 #include "platform/cp932.h"
@@ -14,9 +15,12 @@ namespace tv {
 
 bool GdiFontFamilyExists(std::string_view face) {
   const QString name = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
-  if (!QFontDatabase::hasFamily(name)) return false;
-  // The family must be able to show Japanese text.
-  return QFontDatabase::writingSystems(name).contains(QFontDatabase::Japanese);
+  // The family must be able to show Japanese text.  The writing systems are
+  // looked up by the name as it is, at once; the family test passes the name
+  // through fontconfig's substitution rules (about a million instructions a
+  // name), so it is asked only about a name the first test found.
+  if (!QFontDatabase::writingSystems(name).contains(QFontDatabase::Japanese)) return false;
+  return QFontDatabase::hasFamily(name);
 }
 
 UiFontChoice ChooseUiFontFaces(const std::function<bool(std::string_view)>& exists,
@@ -49,8 +53,14 @@ UiFontChoice ChooseUiFontFaces(const std::function<bool(std::string_view)>& exis
 }
 
 void ChooseUiFonts() {
+  // A face asked about twice (the dialog's and the list's) is looked up once.
+  std::map<std::string, bool, std::less<>> known;
   UiFontChoice c = ChooseUiFontFaces(
-      [](std::string_view f) { return GdiFontFamilyExists(f); },
+      [&known](std::string_view f) {
+        auto at = known.find(f);
+        if (at == known.end()) at = known.emplace(std::string(f), GdiFontFamilyExists(f)).first;
+        return at->second;
+      },
       QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString(),
       QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString());
   g_UiFontFace = c.dialogFace;
