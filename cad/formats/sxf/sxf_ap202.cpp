@@ -900,15 +900,8 @@ void GraphWriter::Run() {
 // ====================================================================================
 
 // ---- the store's encoding ----
-// An instance: its id, the number of its name, its parameters as a list.
-// A value: its kind in a byte, then
-//   String, Enum, Binary   the length and the bytes;
-//   Integer, Ref           the number (zigzag);
-//   Real                   the 8 bytes of the double;
-//   Unset, Derived         nothing;
-//   List                   the count of items, the length of the items' bytes, the items;
-//   Typed                  the name as a String's, then as a List.
-// Counts, lengths and numbers are written 7 bits a byte, low bits first.
+// An instance: its id, the number of its name (7 bits a byte, low bits
+// first), its parameters packed as the parser packs them (p21::Pack).
 
 std::uint64_t GetVarint(const unsigned char*& p) {
   std::uint64_t v = *p & 0x7F;
@@ -919,98 +912,19 @@ std::uint64_t GetVarint(const unsigned char*& p) {
   }
   return v;
 }
-std::uint64_t Zigzag(std::int64_t v) {
-  return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+unsigned char* PutVarint(unsigned char* p, std::uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<unsigned char>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<unsigned char>(v);
+  return p;
 }
 std::int64_t Unzigzag(std::uint64_t v) {
   return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
 }  // namespace
-
-// One instance encoded into a buffer that is used again.
-class Encoder {
- public:
-  void Instance(std::uint64_t id, std::uint32_t name, const std::vector<Value>& params) {
-    at_ = 0;
-    Varint(id);
-    Varint(name);
-    Items(params);
-  }
-  const unsigned char* data() const { return buf_.data(); }
-  std::size_t size() const { return at_; }
-
- private:
-  unsigned char* Need(std::size_t n) {
-    if (at_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, at_ + n + 256));
-    return buf_.data() + at_;
-  }
-  static unsigned char* VarintAt(unsigned char* p, std::uint64_t v) {
-    while (v >= 0x80) {
-      *p++ = static_cast<unsigned char>(v | 0x80);
-      v >>= 7;
-    }
-    *p++ = static_cast<unsigned char>(v);
-    return p;
-  }
-  void Varint(std::uint64_t v) { at_ = static_cast<std::size_t>(VarintAt(Need(10), v) - buf_.data()); }
-  void Text(const std::string& t) {
-    Varint(t.size());
-    std::memcpy(Need(t.size()), t.data(), t.size());
-    at_ += t.size();
-  }
-  void Put(const Value& v) {
-    *Need(1) = static_cast<unsigned char>(v.kind);
-    ++at_;
-    switch (v.kind) {
-      case Value::String:
-      case Value::Enum:
-      case Value::Binary:
-        Text(v.text);
-        break;
-      case Value::Integer:
-      case Value::Ref:
-        Varint(Zigzag(v.integer));
-        break;
-      case Value::Real:
-        std::memcpy(Need(sizeof(double)), &v.real, sizeof(double));
-        at_ += sizeof(double);
-        break;
-      case Value::Unset:
-      case Value::Derived:
-        break;
-      case Value::Typed:
-        Text(v.text);
-        Items(v.items);
-        break;
-      case Value::List:
-        Items(v.items);
-        break;
-    }
-  }
-  // The items' bytes are made first, then their length is put before them.
-  void Items(const std::vector<Value>& items) {
-    Varint(items.size());
-    Need(1);
-    const std::size_t lengthAt = at_++;  // room for a length below 128, the common case
-    for (const Value& v : items) Put(v);
-    const std::size_t length = at_ - lengthAt - 1;
-    if (length < 0x80) {
-      buf_[lengthAt] = static_cast<unsigned char>(length);
-      return;
-    }
-    unsigned char head[10];
-    const auto n = static_cast<std::size_t>(VarintAt(head, length) - head);
-    Need(n - 1);
-    unsigned char* b = buf_.data() + lengthAt;
-    std::memmove(b + n, b + 1, length);
-    std::memcpy(b, head, n);
-    at_ += n - 1;
-  }
-
-  std::vector<unsigned char> buf_;
-  std::size_t at_ = 0;
-};
 
 namespace {
 
@@ -2213,7 +2127,7 @@ std::string QuoteText(std::string_view cp932) {
   return out;
 }
 
-Store::Store() : encoder_(std::make_unique<Encoder>()) {}
+Store::Store() = default;
 Store::~Store() = default;
 
 void Store::Reserve(std::size_t n) { at_.reserve(n); }
@@ -2257,12 +2171,11 @@ std::uint32_t Store::NameCode(std::string_view raw) {
   return code;
 }
 
-void Store::Add(const p21::Instance& inst) {
+void Store::Add(std::int64_t id, std::string_view name, std::string_view packed) {
   const auto place = static_cast<std::uint32_t>(at_.size());
   // Ids are found through a table while they stay below a few times the
   // count of instances (as files number them), through a hash beyond.
   bool seen = false;
-  const std::int64_t id = inst.id;
   if (id >= 0 && static_cast<std::uint64_t>(id) < 2 * static_cast<std::uint64_t>(place) + 4096) {
     const auto k = static_cast<std::size_t>(id);
     if (k >= dense_.size()) {
@@ -2281,10 +2194,13 @@ void Store::Add(const p21::Instance& inst) {
     duplicate_ = place;
   }
 
-  Encoder& e = *encoder_;
-  e.Instance(static_cast<std::uint64_t>(id), NameCode(inst.name), inst.params);
-  unsigned char* r = Room(e.size());
-  std::memcpy(r, e.data(), e.size());
+  unsigned char head[20];
+  unsigned char* h = PutVarint(head, static_cast<std::uint64_t>(id));
+  h = PutVarint(h, NameCode(name));
+  const auto n = static_cast<std::size_t>(h - head);
+  unsigned char* r = Room(n + packed.size());
+  std::memcpy(r, head, n);
+  std::memcpy(r + n, packed.data(), packed.size());
   at_.push_back(r);
 }
 
