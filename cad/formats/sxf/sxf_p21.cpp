@@ -967,21 +967,24 @@ class Parser {
   // A number at pos_: *real, and *value (a real) or *integer and *value (an
   // integer).
   bool ReadNumber(bool* isReal, std::int64_t* integer, double* value) {
-    std::size_t e = pos_;
-    if (Has(e) && (s_[e] == '+' || s_[e] == '-')) ++e;
+    const char* p = s_.data() + pos_;
+    const char* const end = s_.data() + s_.size();
+    if (p < end && (*p == '+' || *p == '-')) ++p;
     bool real = false;
-    while (Has(e)) {
-      const char ch = s_[e];
+    while (p < end) {
+      const char ch = *p;
       if (IsDigit(ch)) {
-        ++e;
+        ++p;
       } else if (ch == '.' || ch == 'E' || ch == 'e') {
         real = true;
-        ++e;
-        if ((ch == 'E' || ch == 'e') && Has(e) && (s_[e] == '+' || s_[e] == '-')) ++e;
+        ++p;
+        if ((ch == 'E' || ch == 'e') && p < end && (*p == '+' || *p == '-')) ++p;
       } else {
         break;
       }
     }
+    if (p == end && !final_) short_ = true;  // the number may go on past the window
+    const auto e = static_cast<std::size_t>(p - s_.data());
     std::string_view t = s_.substr(pos_, e - pos_);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     *isReal = real;
