@@ -637,9 +637,9 @@ class Parser {
   bool PackBody(Instance* inst, std::size_t marks) {
     Packer& o = *pack_;
     o.Clear();
-    if (Peek() != '(' && PackSimple(inst)) {
+    if (Peek() != '(' && PackPlain(inst)) {
       lastPlain_ = true;
-      lastSimple_ = true;
+      lastSimple_ = false;
       return true;
     }
     lastSimple_ = false;
@@ -672,51 +672,116 @@ class Parser {
     return true;
   }
 
-  // Simple, packed: false with nothing packed for anything else.
-  bool PackSimple(Instance* inst) {
-    if (lim_.maxDepth < 0) return false;
+  // The common form of an instance, read at once: NAME(values) with nothing
+  // between the tokens, its values plain ASCII texts, references, numbers,
+  // enumerations, unset and derived values and lists of them.  False, with
+  // nothing packed, for anything else: the parse step by step reads it
+  // then, and finds what is wrong with it.
+  bool PackPlain(Instance* inst) {
     const char* p = s_.data() + pos_;
     const char* const e = s_.data() + s_.size();
     const char* const nameBegin = p;
     while (p < e && kNameChar[static_cast<unsigned char>(*p)]) ++p;
     if (p == nameBegin || p >= e || *p != '(') return false;
-    const char* const nameEnd = p;
-    ++p;
-    Packer& o = *pack_;
-    const std::size_t head = o.Open();
-    std::size_t k = 0;
-    if (p < e && *p == ')') {
-      ++p;
-    } else {
-      for (;;) {
-        if (p >= e || *p != '\'') return Unpack(head);
-        const char* const b = ++p;
-        while (p < e && kPlainChar[static_cast<unsigned char>(*p)]) ++p;
-        if (p + 1 >= e || *p != '\'' || p[1] == '\'') return Unpack(head);
-        o.Byte(Value::String);
-        o.Text(std::string_view(b, static_cast<std::size_t>(p - b)));
-        ++k;
-        ++p;
-        if (*p == ',') {
-          ++p;
-          continue;
-        }
-        if (*p == ')') {
-          ++p;
-          break;
-        }
-        return Unpack(head);
-      }
+    const std::string_view name(nameBegin, static_cast<std::size_t>(p - nameBegin));
+    const std::size_t start = pack_->size();
+    if (!PlainItems(&p, e, 0)) {
+      pack_->Truncate(start);
+      return false;
     }
-    o.Close(head, k);
-    const std::string_view name(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
     if (inst->name != name) inst->name.assign(name);
     pos_ = static_cast<std::size_t>(p - s_.data());
     return true;
   }
-  bool Unpack(std::size_t head) {
-    pack_->Truncate(head);
-    return false;
+  // The list at *pp (its '(') up to e, packed, at the depth of lists given;
+  // *pp then after its ')'.
+  bool PlainItems(const char** pp, const char* const e, int depth) {
+    if (depth > lim_.maxDepth) return false;
+    const char* p = *pp + 1;
+    Packer& o = *pack_;
+    const std::size_t head = o.Open();
+    if (p < e && *p == ')') {
+      *pp = p + 1;
+      o.Close(head, 0);
+      return true;
+    }
+    for (std::size_t count = 1;; ++count) {
+      if (p >= e) return false;
+      const char c = *p;
+      if (c == '\'') {
+        const char* const b = ++p;
+        while (p < e && kPlainChar[static_cast<unsigned char>(*p)]) ++p;
+        if (p + 1 >= e || *p != '\'' || p[1] == '\'') return false;
+        o.Byte(Value::String);
+        o.Text(std::string_view(b, static_cast<std::size_t>(p - b)));
+        ++p;
+      } else if (c == '#') {
+        std::int64_t id = 0;
+        const auto r = Number(p + 1, e, &id);
+        if (r.ec != std::errc() || id <= 0 || r.ptr >= e) return false;
+        o.Byte(Value::Ref);
+        o.Number(id);
+        p = r.ptr;
+      } else if (c == '(') {
+        o.Byte(Value::List);
+        if (!PlainItems(&p, e, depth + 1)) return false;
+      } else if (c == '$' || c == '*') {
+        o.Byte(c == '$' ? Value::Unset : Value::Derived);
+        ++p;
+      } else if (c == '.') {
+        const auto* const d =
+            static_cast<const char*>(std::memchr(p + 1, '.', static_cast<std::size_t>(e - p - 1)));
+        if (!d) return false;
+        o.Byte(Value::Enum);
+        o.Text(std::string_view(p + 1, static_cast<std::size_t>(d - p - 1)));
+        p = d + 1;
+      } else if (c == '+' || c == '-' || IsDigit(c)) {
+        const char* const b = p;
+        if (*p == '+' || *p == '-') ++p;
+        bool real = false;
+        while (p < e) {
+          const char ch = *p;
+          if (IsDigit(ch)) {
+            ++p;
+          } else if (ch == '.' || ch == 'E' || ch == 'e') {
+            real = true;
+            ++p;
+            if ((ch == 'E' || ch == 'e') && p < e && (*p == '+' || *p == '-')) ++p;
+          } else {
+            break;
+          }
+        }
+        if (p >= e) return false;
+        std::string_view t(b, static_cast<std::size_t>(p - b));
+        if (t[0] == '+') t.remove_prefix(1);
+        if (real) {
+          double v = 0;
+          if (!PlainReal(t, &v)) {
+            const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+          }
+          o.Byte(Value::Real);
+          o.Real(v);
+        } else {
+          std::int64_t v = 0;
+          const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+          if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+          o.Byte(Value::Integer);
+          o.Number(v);
+        }
+      } else {
+        return false;
+      }
+      if (p >= e) return false;
+      if (*p == ',') {
+        ++p;
+        continue;
+      }
+      if (*p != ')') return false;
+      *pp = p + 1;
+      o.Close(head, count);
+      return true;
+    }
   }
 
   // ParseItems, packed.
