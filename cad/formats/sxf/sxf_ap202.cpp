@@ -1868,6 +1868,34 @@ void GraphReader::Run() {
   if (duplicate < count)
     Fail(Where(NodeAt(f_, f_.Record(duplicate)).inst) + J("インスタンス番号が重複しています"));
   auto node = [&](std::size_t k) { return NodeAt(f_, f_.Record(k)); };
+  // What each name of the file is to the passes below, found once per name
+  // rather than once per instance.
+  enum : std::uint8_t {
+    kTableName = 1,  // a name the pass over the tables reads
+    kSheetName = 2,
+    kSubfigureName = 4,
+    kInvisibilityName = 8,
+    kCurveOccurrenceName = 16,
+    kCompositeCurveName = 32,
+  };
+  std::vector<std::uint8_t> roles(f_.Names());
+  for (std::uint32_t code = 0; code < roles.size(); ++code) {
+    const std::string_view nm = f_.Name(code);
+    std::uint8_t r = 0;
+    for (const char* t : {"PRESENTATION_LAYER_ASSIGNMENT", "DRAUGHTING_PRE_DEFINED_COLOUR",
+                          "COLOUR_RGB", "DRAUGHTING_PRE_DEFINED_CURVE_FONT", "CURVE_STYLE_FONT",
+                          "LENGTH_MEASURE_WITH_UNIT", "EXTERNALLY_DEFINED_TEXT_FONT",
+                          "DRAUGHTING_PRE_DEFINED_TEXT_FONT", "PRE_DEFINED_TEXT_FONT",
+                          "COMPOSITE_CURVE"})
+      if (nm == t) r |= kTableName;
+    if (nm == "DRAWING_SHEET_REVISION") r |= kSheetName;
+    if (nm == "DRAUGHTING_SUBFIGURE_REPRESENTATION") r |= kSubfigureName;
+    if (nm == "INVISIBILITY") r |= kInvisibilityName;
+    if (nm == "ANNOTATION_CURVE_OCCURRENCE") r |= kCurveOccurrenceName;
+    if (nm == "COMPOSITE_CURVE") r |= kCompositeCurveName;
+    roles[code] = r;
+  }
+  auto role = [&](std::size_t k) { return roles[f_.CodeAt(k)]; };
   // Every reference must name an instance of the file.
   for (std::size_t at = 0; at < count; ++at) {
     const Node nd = node(at);
@@ -1875,7 +1903,7 @@ void GraphReader::Run() {
   }
   bool sheet = false;
   for (std::size_t at = 0; at < count && !sheet; ++at)
-    sheet = f_.NameAt(at) == "DRAWING_SHEET_REVISION";
+    sheet = (role(at) & kSheetName) != 0;
   if (!sheet) Fail(J("図面シート (DRAWING_SHEET_REVISION) がありません"));
 
   // Tables, in file order.
@@ -1883,6 +1911,7 @@ void GraphReader::Run() {
   std::int32_t userColours = 0, userFonts = 0, widths = 0, fonts = 0, predefinedColours = 0,
                predefinedFonts = 0;
   for (std::size_t at = 0; at < count; ++at) {
+    if (!(role(at) & kTableName)) continue;
     const Node nd = node(at);
     const Inst& i = nd.inst;
     const std::string_view nm = nd.name;
@@ -1954,7 +1983,7 @@ void GraphReader::Run() {
   // What is not shown.
   std::unordered_set<std::int64_t> hidden;
   for (std::size_t at = 0; at < count; ++at)
-    if (f_.NameAt(at) == "INVISIBILITY") {
+    if (role(at) & kInvisibilityName) {
       const Node nd = node(at);
       const Inst& i = nd.inst;
       Arity(i, 1);
@@ -1971,14 +2000,14 @@ void GraphReader::Run() {
   // Composite curves: their occurrences give the attributes.
   std::unordered_map<std::int64_t, Inst> curveOcc;
   for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
-    if (f_.NameAt(at) != "ANNOTATION_CURVE_OCCURRENCE") continue;
+    if (!(role(at) & kCurveOccurrenceName)) continue;
     const Inst i = node(at).inst;
     if (i.params.size() == 3 && i.params[2].kind == Value::Ref &&
         curveNo_.count(i.params[2].integer))
       curveOcc.emplace(i.params[2].integer, i);
   }
   for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
-    if (f_.NameAt(at) != "COMPOSITE_CURVE") continue;
+    if (!(role(at) & kCompositeCurveName)) continue;
     const Node nd = node(at);
     const Inst& i = nd.inst;
     Assembly as;
@@ -2004,9 +2033,9 @@ void GraphReader::Run() {
 
   // Sub-figures and sheets.
   for (std::size_t at = 0; at < count; ++at) {
-    const std::string_view nm = f_.NameAt(at);
-    const bool sheet = nm == "DRAWING_SHEET_REVISION";
-    if (!sheet && nm != "DRAUGHTING_SUBFIGURE_REPRESENTATION") continue;
+    const std::uint8_t r = role(at);
+    const bool sheet = (r & kSheetName) != 0;
+    if (!sheet && !(r & kSubfigureName)) continue;
     const Node nd = node(at);
     const Inst& i = nd.inst;
     Arity(i, sheet ? 4 : 3);
@@ -2204,10 +2233,10 @@ void Store::Add(std::int64_t id, std::string_view name, std::string_view packed)
   at_.push_back(r);
 }
 
-std::string_view Store::NameAt(std::size_t k) const {
+std::uint32_t Store::CodeAt(std::size_t k) const {
   const unsigned char* p = at_[k];
   GetVarint(p);
-  return upper_[static_cast<std::uint32_t>(GetVarint(p))];
+  return static_cast<std::uint32_t>(GetVarint(p));
 }
 
 const unsigned char* Store::Find(std::int64_t id) const {
