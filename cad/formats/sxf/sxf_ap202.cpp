@@ -900,15 +900,8 @@ void GraphWriter::Run() {
 // ====================================================================================
 
 // ---- the store's encoding ----
-// An instance: its id, the number of its name, its parameters as a list.
-// A value: its kind in a byte, then
-//   String, Enum, Binary   the length and the bytes;
-//   Integer, Ref           the number (zigzag);
-//   Real                   the 8 bytes of the double;
-//   Unset, Derived         nothing;
-//   List                   the count of items, the length of the items' bytes, the items;
-//   Typed                  the name as a String's, then as a List.
-// Counts, lengths and numbers are written 7 bits a byte, low bits first.
+// An instance: its id, the number of its name (7 bits a byte, low bits
+// first), its parameters packed as the parser packs them (p21::Pack).
 
 std::uint64_t GetVarint(const unsigned char*& p) {
   std::uint64_t v = *p & 0x7F;
@@ -919,98 +912,19 @@ std::uint64_t GetVarint(const unsigned char*& p) {
   }
   return v;
 }
-std::uint64_t Zigzag(std::int64_t v) {
-  return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+unsigned char* PutVarint(unsigned char* p, std::uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<unsigned char>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<unsigned char>(v);
+  return p;
 }
 std::int64_t Unzigzag(std::uint64_t v) {
   return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
 }  // namespace
-
-// One instance encoded into a buffer that is used again.
-class Encoder {
- public:
-  void Instance(std::uint64_t id, std::uint32_t name, const std::vector<Value>& params) {
-    at_ = 0;
-    Varint(id);
-    Varint(name);
-    Items(params);
-  }
-  const unsigned char* data() const { return buf_.data(); }
-  std::size_t size() const { return at_; }
-
- private:
-  unsigned char* Need(std::size_t n) {
-    if (at_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, at_ + n + 256));
-    return buf_.data() + at_;
-  }
-  static unsigned char* VarintAt(unsigned char* p, std::uint64_t v) {
-    while (v >= 0x80) {
-      *p++ = static_cast<unsigned char>(v | 0x80);
-      v >>= 7;
-    }
-    *p++ = static_cast<unsigned char>(v);
-    return p;
-  }
-  void Varint(std::uint64_t v) { at_ = static_cast<std::size_t>(VarintAt(Need(10), v) - buf_.data()); }
-  void Text(const std::string& t) {
-    Varint(t.size());
-    std::memcpy(Need(t.size()), t.data(), t.size());
-    at_ += t.size();
-  }
-  void Put(const Value& v) {
-    *Need(1) = static_cast<unsigned char>(v.kind);
-    ++at_;
-    switch (v.kind) {
-      case Value::String:
-      case Value::Enum:
-      case Value::Binary:
-        Text(v.text);
-        break;
-      case Value::Integer:
-      case Value::Ref:
-        Varint(Zigzag(v.integer));
-        break;
-      case Value::Real:
-        std::memcpy(Need(sizeof(double)), &v.real, sizeof(double));
-        at_ += sizeof(double);
-        break;
-      case Value::Unset:
-      case Value::Derived:
-        break;
-      case Value::Typed:
-        Text(v.text);
-        Items(v.items);
-        break;
-      case Value::List:
-        Items(v.items);
-        break;
-    }
-  }
-  // The items' bytes are made first, then their length is put before them.
-  void Items(const std::vector<Value>& items) {
-    Varint(items.size());
-    Need(1);
-    const std::size_t lengthAt = at_++;  // room for a length below 128, the common case
-    for (const Value& v : items) Put(v);
-    const std::size_t length = at_ - lengthAt - 1;
-    if (length < 0x80) {
-      buf_[lengthAt] = static_cast<unsigned char>(length);
-      return;
-    }
-    unsigned char head[10];
-    const auto n = static_cast<std::size_t>(VarintAt(head, length) - head);
-    Need(n - 1);
-    unsigned char* b = buf_.data() + lengthAt;
-    std::memmove(b + n, b + 1, length);
-    std::memcpy(b, head, n);
-    at_ += n - 1;
-  }
-
-  std::vector<unsigned char> buf_;
-  std::size_t at_ = 0;
-};
 
 namespace {
 
@@ -1954,6 +1868,34 @@ void GraphReader::Run() {
   if (duplicate < count)
     Fail(Where(NodeAt(f_, f_.Record(duplicate)).inst) + J("インスタンス番号が重複しています"));
   auto node = [&](std::size_t k) { return NodeAt(f_, f_.Record(k)); };
+  // What each name of the file is to the passes below, found once per name
+  // rather than once per instance.
+  enum : std::uint8_t {
+    kTableName = 1,  // a name the pass over the tables reads
+    kSheetName = 2,
+    kSubfigureName = 4,
+    kInvisibilityName = 8,
+    kCurveOccurrenceName = 16,
+    kCompositeCurveName = 32,
+  };
+  std::vector<std::uint8_t> roles(f_.Names());
+  for (std::uint32_t code = 0; code < roles.size(); ++code) {
+    const std::string_view nm = f_.Name(code);
+    std::uint8_t r = 0;
+    for (const char* t : {"PRESENTATION_LAYER_ASSIGNMENT", "DRAUGHTING_PRE_DEFINED_COLOUR",
+                          "COLOUR_RGB", "DRAUGHTING_PRE_DEFINED_CURVE_FONT", "CURVE_STYLE_FONT",
+                          "LENGTH_MEASURE_WITH_UNIT", "EXTERNALLY_DEFINED_TEXT_FONT",
+                          "DRAUGHTING_PRE_DEFINED_TEXT_FONT", "PRE_DEFINED_TEXT_FONT",
+                          "COMPOSITE_CURVE"})
+      if (nm == t) r |= kTableName;
+    if (nm == "DRAWING_SHEET_REVISION") r |= kSheetName;
+    if (nm == "DRAUGHTING_SUBFIGURE_REPRESENTATION") r |= kSubfigureName;
+    if (nm == "INVISIBILITY") r |= kInvisibilityName;
+    if (nm == "ANNOTATION_CURVE_OCCURRENCE") r |= kCurveOccurrenceName;
+    if (nm == "COMPOSITE_CURVE") r |= kCompositeCurveName;
+    roles[code] = r;
+  }
+  auto role = [&](std::size_t k) { return roles[f_.CodeAt(k)]; };
   // Every reference must name an instance of the file.
   for (std::size_t at = 0; at < count; ++at) {
     const Node nd = node(at);
@@ -1961,7 +1903,7 @@ void GraphReader::Run() {
   }
   bool sheet = false;
   for (std::size_t at = 0; at < count && !sheet; ++at)
-    sheet = f_.NameAt(at) == "DRAWING_SHEET_REVISION";
+    sheet = (role(at) & kSheetName) != 0;
   if (!sheet) Fail(J("図面シート (DRAWING_SHEET_REVISION) がありません"));
 
   // Tables, in file order.
@@ -1969,6 +1911,7 @@ void GraphReader::Run() {
   std::int32_t userColours = 0, userFonts = 0, widths = 0, fonts = 0, predefinedColours = 0,
                predefinedFonts = 0;
   for (std::size_t at = 0; at < count; ++at) {
+    if (!(role(at) & kTableName)) continue;
     const Node nd = node(at);
     const Inst& i = nd.inst;
     const std::string_view nm = nd.name;
@@ -2040,7 +1983,7 @@ void GraphReader::Run() {
   // What is not shown.
   std::unordered_set<std::int64_t> hidden;
   for (std::size_t at = 0; at < count; ++at)
-    if (f_.NameAt(at) == "INVISIBILITY") {
+    if (role(at) & kInvisibilityName) {
       const Node nd = node(at);
       const Inst& i = nd.inst;
       Arity(i, 1);
@@ -2057,14 +2000,14 @@ void GraphReader::Run() {
   // Composite curves: their occurrences give the attributes.
   std::unordered_map<std::int64_t, Inst> curveOcc;
   for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
-    if (f_.NameAt(at) != "ANNOTATION_CURVE_OCCURRENCE") continue;
+    if (!(role(at) & kCurveOccurrenceName)) continue;
     const Inst i = node(at).inst;
     if (i.params.size() == 3 && i.params[2].kind == Value::Ref &&
         curveNo_.count(i.params[2].integer))
       curveOcc.emplace(i.params[2].integer, i);
   }
   for (std::size_t at = 0; at < count && !curveNo_.empty(); ++at) {
-    if (f_.NameAt(at) != "COMPOSITE_CURVE") continue;
+    if (!(role(at) & kCompositeCurveName)) continue;
     const Node nd = node(at);
     const Inst& i = nd.inst;
     Assembly as;
@@ -2090,9 +2033,9 @@ void GraphReader::Run() {
 
   // Sub-figures and sheets.
   for (std::size_t at = 0; at < count; ++at) {
-    const std::string_view nm = f_.NameAt(at);
-    const bool sheet = nm == "DRAWING_SHEET_REVISION";
-    if (!sheet && nm != "DRAUGHTING_SUBFIGURE_REPRESENTATION") continue;
+    const std::uint8_t r = role(at);
+    const bool sheet = (r & kSheetName) != 0;
+    if (!sheet && !(r & kSubfigureName)) continue;
     const Node nd = node(at);
     const Inst& i = nd.inst;
     Arity(i, sheet ? 4 : 3);
@@ -2213,7 +2156,7 @@ std::string QuoteText(std::string_view cp932) {
   return out;
 }
 
-Store::Store() : encoder_(std::make_unique<Encoder>()) {}
+Store::Store() = default;
 Store::~Store() = default;
 
 void Store::Reserve(std::size_t n) { at_.reserve(n); }
@@ -2257,12 +2200,11 @@ std::uint32_t Store::NameCode(std::string_view raw) {
   return code;
 }
 
-void Store::Add(const p21::Instance& inst) {
+void Store::Add(std::int64_t id, std::string_view name, std::string_view packed) {
   const auto place = static_cast<std::uint32_t>(at_.size());
   // Ids are found through a table while they stay below a few times the
   // count of instances (as files number them), through a hash beyond.
   bool seen = false;
-  const std::int64_t id = inst.id;
   if (id >= 0 && static_cast<std::uint64_t>(id) < 2 * static_cast<std::uint64_t>(place) + 4096) {
     const auto k = static_cast<std::size_t>(id);
     if (k >= dense_.size()) {
@@ -2281,17 +2223,20 @@ void Store::Add(const p21::Instance& inst) {
     duplicate_ = place;
   }
 
-  Encoder& e = *encoder_;
-  e.Instance(static_cast<std::uint64_t>(id), NameCode(inst.name), inst.params);
-  unsigned char* r = Room(e.size());
-  std::memcpy(r, e.data(), e.size());
+  unsigned char head[20];
+  unsigned char* h = PutVarint(head, static_cast<std::uint64_t>(id));
+  h = PutVarint(h, NameCode(name));
+  const auto n = static_cast<std::size_t>(h - head);
+  unsigned char* r = Room(n + packed.size());
+  std::memcpy(r, head, n);
+  std::memcpy(r + n, packed.data(), packed.size());
   at_.push_back(r);
 }
 
-std::string_view Store::NameAt(std::size_t k) const {
+std::uint32_t Store::CodeAt(std::size_t k) const {
   const unsigned char* p = at_[k];
   GetVarint(p);
-  return upper_[static_cast<std::uint32_t>(GetVarint(p))];
+  return static_cast<std::uint32_t>(GetVarint(p));
 }
 
 const unsigned char* Store::Find(std::int64_t id) const {

@@ -73,8 +73,6 @@ struct Header {
   std::string fileName, time, author, organisation, text3, text4;
 };
 
-class Encoder;
-
 // The data instances of a file, kept compactly for the graph reader: each
 // instance's parameters encoded in a few bytes of a shared arena (numbers
 // as themselves, texts as their decoded bytes, lists with their counts),
@@ -88,8 +86,9 @@ class Store {
 
   // Room for about n instances.
   void Reserve(std::size_t n);
-  // The file's next data instance.
-  void Add(const p21::Instance& inst);
+  // The file's next data instance: its id, its name as written and its
+  // parameters packed (p21::Pack's form).
+  void Add(std::int64_t id, std::string_view name, std::string_view packed);
   std::size_t size() const { return at_.size(); }
 
   // For the reader: the encoded instance at place k in the file; the one
@@ -99,7 +98,10 @@ class Store {
   const unsigned char* Record(std::size_t k) const { return at_[k]; }
   const unsigned char* Find(std::int64_t id) const;
   std::string_view Name(std::uint32_t code) const { return upper_[code]; }
-  std::string_view NameAt(std::size_t k) const;
+  // The number of the name of the instance at place k, and how many names
+  // the file has (numbers 0 to Names() - 1).
+  std::uint32_t CodeAt(std::size_t k) const;
+  std::size_t Names() const { return upper_.size(); }
   std::size_t FirstDuplicate() const { return hasDuplicate_ ? duplicate_ : at_.size(); }
 
  private:
@@ -123,7 +125,6 @@ class Store {
     std::uint32_t code = 0;  // number + 1 (0: empty)
   };
   Recent recent_[kRecent];
-  std::unique_ptr<Encoder> encoder_;
 };
 
 // The graph of a file's data instances into content; false with *error

@@ -122,6 +122,146 @@ std::from_chars_result Number(const char* b, const char* e, std::int64_t* out) {
   return {p, std::errc()};
 }
 
+// A growing buffer of packed parameters (the layout of Pack).
+class Packer {
+ public:
+  void Clear() { at_ = 0; }
+  std::size_t size() const { return at_; }
+  void Truncate(std::size_t n) { at_ = n; }
+  std::string_view View() const { return {buf_.data(), at_}; }
+
+  void Byte(unsigned char c) {
+    *Need(1) = static_cast<char>(c);
+    ++at_;
+  }
+  void Varint(std::uint64_t v) { at_ = static_cast<std::size_t>(VarintAt(Need(10), v) - buf_.data()); }
+  void Number(std::int64_t v) {
+    Varint((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+  }
+  void Real(double d) {
+    std::memcpy(Need(sizeof d), &d, sizeof d);
+    at_ += sizeof d;
+  }
+  void Text(std::string_view t) {
+    Varint(t.size());
+    std::memcpy(Need(t.size()), t.data(), t.size());
+    at_ += t.size();
+  }
+  // A list begins: room for its count and length, each below 128 as a rule.
+  std::size_t Open() {
+    Need(2);
+    at_ += 2;
+    return at_ - 2;
+  }
+  // The list opened at head ends here, with count items.
+  void Close(std::size_t head, std::size_t count) {
+    const std::size_t length = at_ - head - 2;
+    if (count < 0x80 && length < 0x80) {
+      buf_[head] = static_cast<char>(count);
+      buf_[head + 1] = static_cast<char>(length);
+      return;
+    }
+    char h[20];
+    const auto n = static_cast<std::size_t>(VarintAt(VarintAt(h, count), length) - h);
+    Need(n - 2);
+    char* b = buf_.data() + head;
+    std::memmove(b + n, b + 2, length);
+    std::memcpy(b, h, n);
+    at_ += n - 2;
+  }
+
+ private:
+  char* Need(std::size_t n) {
+    if (at_ + n > buf_.size()) [[unlikely]]
+      Grow(n);
+    return buf_.data() + at_;
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) { buf_.resize(std::max(buf_.size() * 2, at_ + n + 256)); }
+  static char* VarintAt(char* p, std::uint64_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<char>(v | 0x80);
+      v >>= 7;
+    }
+    *p++ = static_cast<char>(v);
+    return p;
+  }
+
+  std::string buf_;
+  std::size_t at_ = 0;
+};
+
+void PackValues(const std::vector<Value>& items, Packer* out);
+
+void PackValue(const Value& v, Packer* out) {
+  out->Byte(v.kind);
+  switch (v.kind) {
+    case Value::String:
+    case Value::Enum:
+    case Value::Binary:
+      out->Text(v.text);
+      break;
+    case Value::Integer:
+    case Value::Ref:
+      out->Number(v.integer);
+      break;
+    case Value::Real:
+      out->Real(v.real);
+      break;
+    case Value::Unset:
+    case Value::Derived:
+      break;
+    case Value::Typed:
+      out->Text(v.text);
+      PackValues(v.items, out);
+      break;
+    case Value::List:
+      PackValues(v.items, out);
+      break;
+  }
+}
+
+void PackValues(const std::vector<Value>& items, Packer* out) {
+  const std::size_t head = out->Open();
+  for (const Value& v : items) PackValue(v, out);
+  out->Close(head, items.size());
+}
+
+// A real of the common form [-]digits[.digits], of at most 53 bits of
+// digits and 22 after the point, read at once: the digits and the power of
+// ten are doubles exactly, so that their quotient is the double nearest to
+// the number, as std::from_chars gives it.  False for anything else.
+bool PlainReal(std::string_view t, double* out) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  const bool negative = p < e && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  const char* const first = p;
+  while (p < e && IsDigit(*p)) {
+    if (++count > 19) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  }
+  if (p == first) return false;
+  int after = 0;
+  if (p < e && *p == '.') {
+    ++p;
+    while (p < e && IsDigit(*p)) {
+      if (++count > 19) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+      ++after;
+    }
+  }
+  if (p != e || digits > (std::uint64_t{1} << 53) || after > 22) return false;
+  double v = static_cast<double>(digits);
+  if (after) v /= kTens[after];
+  *out = negative ? -v : v;
+  return true;
+}
+
 class Parser {
  public:
   Parser(std::string_view s, const Limits& lim, std::string* err) : s_(s), lim_(lim), err_(err) {}
@@ -226,6 +366,9 @@ class Parser {
   // Texts of simple instances go to *texts (views into the window), not
   // into their parameters; null: into the parameters.
   void TextsTo(std::vector<std::string_view>* texts) { texts_ = texts; }
+  // Data instances' parameters packed into *pack, not parsed into values;
+  // null: into values.
+  void PackTo(Packer* pack) { pack_ = pack; }
   bool LastSimple() const { return lastSimple_; }
   // Whether the last instance read had no comment or SXF block mark
   // between its '#' and its closing parenthesis.
@@ -339,14 +482,23 @@ class Parser {
   }
 
   bool Name(std::string* out) {
+    std::string_view name;
+    if (!NameView(&name)) return false;
+    if (*out != name) out->assign(name);  // the name of the instance before, often
+    return true;
+  }
+  // The name at pos_ (after blanks), as a view into the window.
+  bool NameView(std::string_view* out) {
     SkipSpace();
     const std::size_t b = pos_;
-    if (Has(pos_) && s_[pos_] == '!') ++pos_;  // user-defined keyword
-    while (Has(pos_) && (IsAlnum(s_[pos_]) || s_[pos_] == '_'))
-      ++pos_;
+    const char* p = s_.data() + pos_;
+    const char* const e = s_.data() + s_.size();
+    if (p < e && *p == '!') ++p;  // user-defined keyword
+    while (p < e && kNameChar[static_cast<unsigned char>(*p)]) ++p;
+    if (p == e && !final_) short_ = true;  // the name may go on past the window
+    pos_ = static_cast<std::size_t>(p - s_.data());
     if (pos_ == b || (pos_ == b + 1 && s_[b] == '!')) return Fail("名前がありません");
-    const std::string_view name = s_.substr(b, pos_ - b);
-    if (*out != name) out->assign(name);  // the name of the instance before, often
+    *out = s_.substr(b, pos_ - b);
     return true;
   }
 
@@ -393,6 +545,7 @@ class Parser {
       inst->id = id;
       if (!Expect('=')) return false;
       SkipSpace();
+      if (pack_) return PackBody(inst, marks);
     }
     if (!(data && Peek() == '(') && Simple(inst)) {
       lastPlain_ = true;
@@ -476,6 +629,275 @@ class Parser {
     params.resize(k);
     inst->name.assign(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
     pos_ = static_cast<std::size_t>(p - s_.data());
+    return true;
+  }
+
+  // ---- the packed form: the parse above, step by step, its values packed ----
+  // A data instance's body after its '=' (and blanks).
+  bool PackBody(Instance* inst, std::size_t marks) {
+    Packer& o = *pack_;
+    o.Clear();
+    if (Peek() != '(' && PackPlain(inst)) {
+      lastPlain_ = true;
+      lastSimple_ = false;
+      return true;
+    }
+    lastSimple_ = false;
+    if (Peek() == '(') {  // complex instance: (A(..) B(..))
+      ++pos_;
+      const std::size_t head = o.Open();
+      std::size_t count = 0;
+      for (;;) {
+        SkipSpace();
+        if (Peek() == ')') {
+          ++pos_;
+          break;
+        }
+        if (AtEnd()) return Fail("')' がありません");
+        ++count;
+        o.Byte(Value::Typed);
+        std::string_view name;
+        if (!NameView(&name)) return false;
+        o.Text(name);
+        SkipSpace();
+        if (!PackItems(0)) return false;
+      }
+      o.Close(head, count);
+    } else {
+      if (!Name(&inst->name)) return false;
+      SkipSpace();
+      if (!PackItems(0)) return false;
+    }
+    lastPlain_ = marks_ == marks;
+    return true;
+  }
+
+  // The common form of an instance, read at once: NAME(values) with nothing
+  // between the tokens, its values plain ASCII texts, references, numbers,
+  // enumerations, unset and derived values and lists of them.  False, with
+  // nothing packed, for anything else: the parse step by step reads it
+  // then, and finds what is wrong with it.
+  bool PackPlain(Instance* inst) {
+    const char* p = s_.data() + pos_;
+    const char* const e = s_.data() + s_.size();
+    const char* const nameBegin = p;
+    while (p < e && kNameChar[static_cast<unsigned char>(*p)]) ++p;
+    if (p == nameBegin || p >= e || *p != '(') return false;
+    const std::string_view name(nameBegin, static_cast<std::size_t>(p - nameBegin));
+    const std::size_t start = pack_->size();
+    if (!PlainItems(&p, e, 0)) {
+      pack_->Truncate(start);
+      return false;
+    }
+    if (inst->name != name) inst->name.assign(name);
+    pos_ = static_cast<std::size_t>(p - s_.data());
+    return true;
+  }
+  // The list at *pp (its '(') up to e, packed, at the depth of lists given;
+  // *pp then after its ')'.
+  bool PlainItems(const char** pp, const char* const e, int depth) {
+    if (depth > lim_.maxDepth) return false;
+    const char* p = *pp + 1;
+    Packer& o = *pack_;
+    const std::size_t head = o.Open();
+    if (p < e && *p == ')') {
+      *pp = p + 1;
+      o.Close(head, 0);
+      return true;
+    }
+    for (std::size_t count = 1;; ++count) {
+      if (p >= e) return false;
+      const char c = *p;
+      if (c == '\'') {
+        const char* const b = ++p;
+        while (p < e && kPlainChar[static_cast<unsigned char>(*p)]) ++p;
+        if (p + 1 >= e || *p != '\'' || p[1] == '\'') return false;
+        o.Byte(Value::String);
+        o.Text(std::string_view(b, static_cast<std::size_t>(p - b)));
+        ++p;
+      } else if (c == '#') {
+        std::int64_t id = 0;
+        const auto r = Number(p + 1, e, &id);
+        if (r.ec != std::errc() || id <= 0 || r.ptr >= e) return false;
+        o.Byte(Value::Ref);
+        o.Number(id);
+        p = r.ptr;
+      } else if (c == '(') {
+        o.Byte(Value::List);
+        if (!PlainItems(&p, e, depth + 1)) return false;
+      } else if (c == '$' || c == '*') {
+        o.Byte(c == '$' ? Value::Unset : Value::Derived);
+        ++p;
+      } else if (c == '.') {
+        const auto* const d =
+            static_cast<const char*>(std::memchr(p + 1, '.', static_cast<std::size_t>(e - p - 1)));
+        if (!d) return false;
+        o.Byte(Value::Enum);
+        o.Text(std::string_view(p + 1, static_cast<std::size_t>(d - p - 1)));
+        p = d + 1;
+      } else if (c == '+' || c == '-' || IsDigit(c)) {
+        const char* const b = p;
+        if (*p == '+' || *p == '-') ++p;
+        bool real = false;
+        while (p < e) {
+          const char ch = *p;
+          if (IsDigit(ch)) {
+            ++p;
+          } else if (ch == '.' || ch == 'E' || ch == 'e') {
+            real = true;
+            ++p;
+            if ((ch == 'E' || ch == 'e') && p < e && (*p == '+' || *p == '-')) ++p;
+          } else {
+            break;
+          }
+        }
+        if (p >= e) return false;
+        std::string_view t(b, static_cast<std::size_t>(p - b));
+        if (t[0] == '+') t.remove_prefix(1);
+        if (real) {
+          double v = 0;
+          if (!PlainReal(t, &v)) {
+            const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+          }
+          o.Byte(Value::Real);
+          o.Real(v);
+        } else {
+          std::int64_t v = 0;
+          const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+          if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+          o.Byte(Value::Integer);
+          o.Number(v);
+        }
+      } else {
+        return false;
+      }
+      if (p >= e) return false;
+      if (*p == ',') {
+        ++p;
+        continue;
+      }
+      if (*p != ')') return false;
+      *pp = p + 1;
+      o.Close(head, count);
+      return true;
+    }
+  }
+
+  // ParseItems, packed.
+  bool PackItems(int depth) {
+    if (depth > lim_.maxDepth) return Fail("リストが深すぎます");
+    SkipSpace();
+    if (Peek() != '(') return Fail("'(' がありません");
+    ++pos_;
+    Packer& o = *pack_;
+    const std::size_t head = o.Open();
+    SkipSpace();
+    if (Peek() == ')') {
+      ++pos_;
+      o.Close(head, 0);
+      return true;
+    }
+    for (std::size_t count = 1;; ++count) {
+      if (!PackValue(depth + 1)) return false;
+      SkipSpace();
+      if (Peek() == ',') {
+        ++pos_;
+        continue;
+      }
+      if (Peek() == ')') {
+        ++pos_;
+        o.Close(head, count);
+        return true;
+      }
+      return Fail("',' か ')' がありません");
+    }
+  }
+
+  // ParseValue, packed.
+  bool PackValue(int depth) {
+    Packer& o = *pack_;
+    SkipSpace();
+    const char c = Peek();
+    if (c == '\'') return PackString(false);
+    if (c == '\\' && Has(pos_ + 1) && s_[pos_ + 1] == '\'') {
+      ++pos_;
+      return PackString(true);
+    }
+    if (c == '(') {
+      o.Byte(Value::List);
+      return PackItems(depth);
+    }
+    if (c == '$') {
+      ++pos_;
+      o.Byte(Value::Unset);
+      return true;
+    }
+    if (c == '*') {
+      ++pos_;
+      o.Byte(Value::Derived);
+      return true;
+    }
+    if (c == '#') {
+      ++pos_;
+      const char* b = s_.data() + pos_;
+      std::int64_t id = 0;
+      const auto r = Number(b, s_.data() + s_.size(), &id);
+      if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
+      if (r.ec != std::errc() || id <= 0) return Fail("参照が不正です");
+      pos_ += static_cast<std::size_t>(r.ptr - b);
+      o.Byte(Value::Ref);
+      o.Number(id);
+      return true;
+    }
+    if (c == '.') {
+      const std::size_t e = Find('.', pos_ + 1);
+      if (e == std::string_view::npos) return Fail("列挙値が閉じていません");
+      o.Byte(Value::Enum);
+      o.Text(s_.substr(pos_ + 1, e - pos_ - 1));
+      pos_ = e + 1;
+      return true;
+    }
+    if (c == '"') {
+      const std::size_t e = Find('"', pos_ + 1);
+      if (e == std::string_view::npos) return Fail("バイナリ値が閉じていません");
+      o.Byte(Value::Binary);
+      o.Text(s_.substr(pos_ + 1, e - pos_ - 1));
+      pos_ = e + 1;
+      return true;
+    }
+    if (c == '+' || c == '-' || IsDigit(c)) {
+      bool real = false;
+      std::int64_t integer = 0;
+      double value = 0;
+      if (!ReadNumber(&real, &integer, &value)) return false;
+      if (real) {
+        o.Byte(Value::Real);
+        o.Real(value);
+      } else {
+        o.Byte(Value::Integer);
+        o.Number(integer);
+      }
+      return true;
+    }
+    if (IsAlpha(c) || c == '_' || c == '!') {
+      o.Byte(Value::Typed);
+      std::string_view name;
+      if (!NameView(&name)) return false;
+      o.Text(name);
+      return PackItems(depth);
+    }
+    return Fail("値がありません");
+  }
+
+  bool PackString(bool backslashQuoted) {
+    std::size_t b = 0, i = 0;
+    bool plain = true;
+    if (!ReadString(backslashQuoted, &b, &i, &plain)) return false;
+    pack_->Byte(Value::String);
+    if (plain) pack_->Text(s_.substr(b, i - b));
+    else pack_->Text(DecodeString(s_.substr(b, i - b), backslashQuoted));
+    pos_ = i + (backslashQuoted ? 2 : 1);
     return true;
   }
 
@@ -602,32 +1024,46 @@ class Parser {
   }
 
   bool ParseNumber(Value* v) {
-    std::size_t e = pos_;
-    if (Has(e) && (s_[e] == '+' || s_[e] == '-')) ++e;
     bool real = false;
-    while (Has(e)) {
-      const char ch = s_[e];
+    if (!ReadNumber(&real, &v->integer, &v->real)) return false;
+    v->kind = real ? Value::Real : Value::Integer;
+    return true;
+  }
+  // A number at pos_: *real, and *value (a real) or *integer and *value (an
+  // integer).
+  bool ReadNumber(bool* isReal, std::int64_t* integer, double* value) {
+    const char* p = s_.data() + pos_;
+    const char* const end = s_.data() + s_.size();
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    bool real = false;
+    while (p < end) {
+      const char ch = *p;
       if (IsDigit(ch)) {
-        ++e;
+        ++p;
       } else if (ch == '.' || ch == 'E' || ch == 'e') {
         real = true;
-        ++e;
-        if ((ch == 'E' || ch == 'e') && Has(e) && (s_[e] == '+' || s_[e] == '-')) ++e;
+        ++p;
+        if ((ch == 'E' || ch == 'e') && p < end && (*p == '+' || *p == '-')) ++p;
       } else {
         break;
       }
     }
+    if (p == end && !final_) short_ = true;  // the number may go on past the window
+    const auto e = static_cast<std::size_t>(p - s_.data());
     std::string_view t = s_.substr(pos_, e - pos_);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    *isReal = real;
+    if (real && PlainReal(t, value)) {
+      pos_ = e;
+      return true;
+    }
     if (real) {
-      const auto r = std::from_chars(t.data(), t.data() + t.size(), v->real);
+      const auto r = std::from_chars(t.data(), t.data() + t.size(), *value);
       if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return Fail("数値が不正です");
-      v->kind = Value::Real;
     } else {
-      const auto r = std::from_chars(t.data(), t.data() + t.size(), v->integer);
+      const auto r = std::from_chars(t.data(), t.data() + t.size(), *integer);
       if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return Fail("数値が不正です");
-      v->kind = Value::Integer;
-      v->real = static_cast<double>(v->integer);
+      *value = static_cast<double>(*integer);
     }
     pos_ = e;
     return true;
@@ -635,6 +1071,18 @@ class Parser {
 
   // At the opening quote (the quote after the backslash for \'…\').
   bool ParseString(Value* v, bool backslashQuoted) {
+    std::size_t b = 0, i = 0;
+    bool plain = true;
+    if (!ReadString(backslashQuoted, &b, &i, &plain)) return false;
+    v->kind = Value::String;
+    if (plain) v->text.assign(s_.substr(b, i - b));
+    else v->text = DecodeString(s_.substr(b, i - b), backslashQuoted);
+    pos_ = i + (backslashQuoted ? 2 : 1);
+    return true;
+  }
+  // The string at pos_ (its opening quote): its body from *begin to *end,
+  // *plain when it needs no decoding; pos_ is moved past the opening quote.
+  bool ReadString(bool backslashQuoted, std::size_t* begin, std::size_t* end, bool* isPlain) {
     ++pos_;
     const std::size_t b = pos_;
     std::size_t i = pos_;
@@ -671,10 +1119,9 @@ class Parser {
       }
       ++i;
     }
-    v->kind = Value::String;
-    if (plain) v->text.assign(s_.substr(b, i - b));
-    else v->text = DecodeString(s_.substr(b, i - b), backslashQuoted);
-    pos_ = i + (backslashQuoted ? 2 : 1);
+    *begin = b;
+    *end = i;
+    *isPlain = plain;
     return true;
   }
 
@@ -692,6 +1139,7 @@ class Parser {
   bool lastPlain_ = true;
   std::size_t instStart_ = 0;  // where the last instance began
   std::vector<std::string_view>* texts_ = nullptr;
+  Packer* pack_ = nullptr;
   bool lastSimple_ = false;
 };
 
@@ -746,6 +1194,12 @@ std::string DecodeString(std::string_view body, bool backslashQuoted) {
     }
   }
   return out;
+}
+
+void Pack(const std::vector<Value>& params, std::string* out) {
+  Packer p;
+  PackValues(params, &p);
+  out->append(p.View());
 }
 
 bool Parse(std::string_view bytes, File* out, std::string* error, const Limits& limits) {
@@ -830,6 +1284,7 @@ struct InstanceStream::Impl {
   std::size_t count = 0;
   bool textsOnly = false;
   std::vector<std::string_view> texts;
+  Packer packed;
   Parser p;
 };
 
@@ -869,6 +1324,30 @@ int InstanceStream::Next(Instance* inst, std::uint64_t* at, bool* plain, std::st
     ++m.count;
     *at = start;
     *plain = m.p.LastPlain();
+  }
+  return r;
+}
+
+int InstanceStream::NextPacked(Instance* inst, std::uint64_t* at, std::string_view* packed,
+                               std::string* error) {
+  Impl& m = *impl_;
+  std::uint64_t start = 0;
+  m.p.TextsTo(nullptr);
+  m.p.PackTo(&m.packed);
+  const int r = m.Run([&] {
+    const int got = m.p.NextData(inst, m.count);
+    start = m.base + m.p.InstanceStart();
+    return got;
+  });
+  m.p.PackTo(nullptr);
+  if (r < 0) {
+    *error = m.err.empty() ? cw::Utf8ToCp932("ファイルの形式が違います") : m.err;
+    return -1;
+  }
+  if (r == 1) {
+    ++m.count;
+    *at = start;
+    *packed = m.packed.View();
   }
   return r;
 }

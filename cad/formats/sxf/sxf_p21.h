@@ -41,6 +41,21 @@ struct File {
   std::vector<Instance> data;
 };
 
+// Parameters packed into bytes, for keeping many instances compactly: a
+// list is the count of its items, the length of the items' bytes, then the
+// items; a value is its kind in a byte, then
+//   String, Enum, Binary   the length and the bytes (a String decoded);
+//   Integer, Ref           the number (zigzag: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...);
+//   Real                   the 8 bytes of the double;
+//   Unset, Derived         nothing;
+//   List                   the list;
+//   Typed                  the name as a String's, then the list.
+// Counts, lengths and numbers are written 7 bits a byte, low bits first.
+// An instance's parameters are a list; a complex instance's are its parts
+// as Typed values.
+// Appends the packed form of params to *out.
+void Pack(const std::vector<Value>& params, std::string* out);
+
 struct Limits {
   std::size_t maxInstances = 20'000'000;
   int maxDepth = 64;  // nesting of lists
@@ -70,6 +85,9 @@ class InstanceStream {
   // mark lies inside it (Again gives it back then); 0 the file ended well;
   // -1 an error, with *error.
   int Next(Instance* inst, std::uint64_t* at, bool* plain, std::string* error);
+  // As Next, with the parameters packed (as Pack packs them) into *packed
+  // (valid until the next call) and inst->params left as they were.
+  int NextPacked(Instance* inst, std::uint64_t* at, std::string_view* packed, std::string* error);
   // The plain instance Next read at offset at, read again.  False with
   // *error when the file no longer holds it.
   bool Again(std::uint64_t at, Instance* inst, std::string* error);

@@ -96,6 +96,63 @@ std::vector<std::string> Streamed(const std::filesystem::path& path, std::size_t
   return out;
 }
 
+std::string Hex(std::string_view bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (const char c : bytes) {
+    s += kHex[static_cast<unsigned char>(c) >> 4];
+    s += kHex[static_cast<unsigned char>(c) & 15];
+  }
+  return s;
+}
+
+// A data instance with its parameters packed.
+std::string PackedText(const p21::Instance& i, std::string_view packed) {
+  return "#" + std::to_string(i.id) + "@" + std::to_string(i.line) + " " + i.name + " " + Hex(packed);
+}
+
+// What the whole-file parse gives, its data instances packed by p21::Pack.
+std::vector<std::string> WholePacked(const std::string& bytes, const p21::Limits& lim) {
+  p21::File f;
+  std::string err;
+  if (!p21::Parse(bytes, &f, &err, lim)) return {"error " + err};
+  std::vector<std::string> out;
+  for (const p21::Instance& i : f.header) out.push_back(Text(i));
+  out.push_back("data");
+  for (const p21::Instance& i : f.data) {
+    std::string packed;
+    p21::Pack(i.params, &packed);
+    out.push_back(PackedText(i, packed));
+  }
+  return out;
+}
+
+// What the stream gives through windows of `window` bytes with the data
+// instances' parameters packed as they are parsed.
+std::vector<std::string> StreamedPacked(const std::filesystem::path& path, std::size_t window,
+                                        const p21::Limits& lim) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  p21::InstanceStream in(fd, std::filesystem::file_size(path), lim, window);
+  std::vector<p21::Instance> header;
+  std::string err;
+  if (!in.Header(&header, &err)) return {"error " + err};
+  std::vector<std::string> out;
+  for (const p21::Instance& i : header) out.push_back(Text(i));
+  out.push_back("data");
+  p21::Instance inst;
+  for (;;) {
+    std::uint64_t at = 0;
+    std::string_view packed;
+    const int r = in.NextPacked(&inst, &at, &packed, &err);
+    if (r < 0) return {"error " + err};
+    if (r == 0) break;
+    EXPECT_TRUE(inst.params.empty());
+    out.push_back(PackedText(inst, packed));
+  }
+  return out;
+}
+
 class SxfStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,9 +170,11 @@ class SxfStreamTest : public ::testing::Test {
                   const p21::Limits& lim = {}) {
     const auto p = Put("s.sfc", bytes);
     const std::vector<std::string> want = Whole(bytes, lim);
+    const std::vector<std::string> wantPacked = WholePacked(bytes, lim);
     for (const std::size_t w : windows) {
       const std::vector<std::string> got = Streamed(p, w, lim);
       ASSERT_EQ(got, want) << "window " << w;
+      ASSERT_EQ(StreamedPacked(p, w, lim), wantPacked) << "packed, window " << w;
     }
   }
   cw::TempDir dir_;
@@ -136,6 +195,15 @@ TEST_F(SxfStreamTest, TinyWindowsGiveWhatTheWholeFileGives) {
       "/*SXF\r\n#5 = text_feature(\\'\x95\x5c\x83\x5c\\\\A\\')\r\nSXF*/ENDSEC;"
       "DATA;#6=Y(+5,-6E-1,!U(2));ENDSEC;END-ISO-10303-21;";
   ExpectSame(text, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 17, 33, 0});
+  // Lists whose counts and lengths take more than a byte, nested.
+  std::string longLists = "ISO-10303-21;HEADER;ENDSEC;DATA;#1=L((";
+  for (int k = 0; k < 300; ++k) longLists += (k ? ",'" : "'") + std::string(k % 90, 'x') + "'";
+  longLists += "),(";
+  for (int k = 0; k < 200; ++k) longLists += (k ? ",(" : "(") + std::to_string(k) + ",#7,.E.,$,*)";
+  longLists += "));#2=S(" + std::string(1, '\'') + std::string(20000, 'y') + "');";
+  longLists += "#3=(A(" + std::string(1, '\'') + std::string(200, 'z') + "')B((1.5,-2.)));";
+  longLists += "ENDSEC;END-ISO-10303-21;";
+  ExpectSame(longLists, {5, 97, 1000, 0});
 }
 
 TEST_F(SxfStreamTest, DamagedFilesGiveTheSameMessages) {
@@ -349,6 +417,51 @@ TEST_F(SxfStreamTest, NumbersAreReadAsFromChars) {
     long want = 0;
     std::from_chars(ints[k].data(), ints[k].data() + ints[k].size(), want);
     EXPECT_EQ(static_cast<const SxfUserColourRec*>(c.tableRecs[3][k].get())->red, want) << ints[k];
+  }
+}
+
+TEST_F(SxfStreamTest, RealsOfInstancesAreTheDoublesOfFromChars) {
+  // The parser's reals, the plain decimals read at once among them, bit
+  // for bit as std::from_chars reads them; malformed ones refused.
+  std::mt19937 rng(53);
+  std::vector<std::string> reals = {"0.", "-0.", "1.", "9007199254740992.", "9007199254740993.",
+                                    "900719925474099.3", "0.0000000000000000000001",
+                                    "0.00000000000000000000001", "1234567890123456789.",
+                                    "12345678901234567890.", "0.9191450300180578",
+                                    "7.615773105863909", "1.E5", "1.5e-3", "-2.5E+2", "+3.25",
+                                    "1234567.", "0.1", "0.3", "-0.7", "123.456"};
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + rng() % 10);
+    return d;
+  };
+  for (int k = 0; k < 5000; ++k) {
+    std::string r = (rng() % 3 == 0 ? "-" : "") + digits(1 + static_cast<int>(rng() % 10)) + ".";
+    if (rng() % 4) r += digits(static_cast<int>(rng() % 18));
+    reals.push_back(r);
+  }
+  std::string file = "ISO-10303-21;HEADER;ENDSEC;DATA;";
+  for (std::size_t k = 0; k < reals.size(); ++k)
+    file += "#" + std::to_string(k + 1) + "=R((" + reals[k] + "));";
+  file += "ENDSEC;END-ISO-10303-21;";
+  p21::File f;
+  std::string err;
+  ASSERT_TRUE(p21::Parse(file, &f, &err)) << cw::Cp932ToUtf8(err);
+  ASSERT_EQ(f.data.size(), reals.size());
+  for (std::size_t k = 0; k < reals.size(); ++k) {
+    std::string_view t = reals[k];
+    if (t[0] == '+') t.remove_prefix(1);
+    double want = 0;
+    std::from_chars(t.data(), t.data() + t.size(), want);
+    const p21::Value& v = f.data[k].params.at(0).items.at(0);
+    ASSERT_EQ(v.kind, p21::Value::Real) << reals[k];
+    ASSERT_EQ(std::memcmp(&v.real, &want, sizeof want), 0) << reals[k];
+  }
+  for (const char* bad : {"1.2.3", "1..", "-.", "1.5E"}) {
+    const std::string b =
+        std::string("ISO-10303-21;HEADER;ENDSEC;DATA;#1=R((") + bad + "));ENDSEC;END-ISO-10303-21;";
+    EXPECT_FALSE(p21::Parse(b, &f, &err)) << bad;
+    EXPECT_NE(cw::Cp932ToUtf8(err).find("数値が不正です"), std::string::npos) << bad;
   }
 }
 
