@@ -502,11 +502,12 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.dirty = false;
   ++k.builds;
   k.count = n;
-  k.low.clear();
-  k.chunkBase.clear();
-  k.wide.clear();
-  k.cellStart.clear();
-  k.blockStart.clear();
+  // Each build sizes the lists anew (the form of the last one may not fit).
+  k.low = {};
+  k.chunkBase = {};
+  k.wide = {};
+  k.cellStart = {};
+  k.blockStart = {};
   k.offsets.clear();
   k.always.clear();
   k.extra.clear();
@@ -598,6 +599,13 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // (Every entry is written by the count before the fill reads it.)
   std::unique_ptr<std::uint32_t[]> home(new std::uint32_t[static_cast<std::size_t>(n)]);
   std::size_t ncells = 0;
+  // The first and last record of a few cells spread over the grid (among
+  // the records listed in one cell only): where the records of most of them
+  // lie farther apart than 16 bits reach, the records are not listed near
+  // their places and every listing is held whole (see below).
+  constexpr std::size_t kSpanCells = 256;
+  std::array<std::uint32_t, 2 * kSpanCells + 1> spanFirst{}, spanLast{};
+  int spanShift = 0;  // every (1 << spanShift)-th cell
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
     const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
@@ -613,6 +621,9 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
     k.always.clear();
     k.offsets.assign(ncells + 1, 0);
+    spanShift = std::bit_width(ncells / kSpanCells) - 1;
+    if (spanShift < 0) spanShift = 0;
+    spanFirst.fill(kHomeNone);
     // The extent of the finite boxes and of their centres, every one.
     double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;
     double mx0 = kInf, my0 = kInf, mx1 = -kInf, my1 = -kInf;
@@ -647,6 +658,11 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
       const std::size_t first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
+      if (cx0 == cx1 && cy0 == cy1 && (first & ((std::size_t{1} << spanShift) - 1)) == 0) {
+        const std::size_t at = first >> spanShift;
+        if (spanFirst[at] == kHomeNone) spanFirst[at] = static_cast<std::uint32_t>(i);
+        spanLast[at] = static_cast<std::uint32_t>(i);
+      }
       home[static_cast<std::size_t>(i)] = ncells <= kHomeCells && cx1 - cx0 < 32 && cy1 - cy0 < 32
                                               ? static_cast<std::uint32_t>(first) |
                                                     static_cast<std::uint32_t>(cx1 - cx0) << 22 |
@@ -694,39 +710,54 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
     k.offsets[0] = 0;
   };
-  // First the base of every chunk: the records come in ascending order, so
-  // the first one met in a chunk is its least; a chunk with an index beyond
-  // 16 bits of its base is marked wide.
-  constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
-  k.chunkBase.assign((listings + Kind::kChunk - 1) / Kind::kChunk, kUnset);
-  forEachListing([&k](std::size_t j, std::uint32_t i) {
-    std::uint32_t& base = k.chunkBase[j / Kind::kChunk];
-    if (base == kUnset) base = i;
-    else if (!(base & Kind::kWideBit) && i - base > 0xFFFFu) base |= Kind::kWideBit;
-  });
-  std::size_t wideChunks = 0;
-  for (const std::uint32_t base : k.chunkBase) wideChunks += (base & Kind::kWideBit) ? 1 : 0;
   // Where most chunks are wide (records listed in an order far from their
   // places), every listing is held whole: the 16-bit parts would only add
-  // to them.
-  const bool whole = wideChunks * Kind::kChunk > listings / 2;
-  std::size_t at = 0;
-  for (std::size_t c = 0; c < k.chunkBase.size(); ++c) {
-    std::uint32_t& base = k.chunkBase[c];
-    if (whole || (base & Kind::kWideBit)) {
-      base = Kind::kWideBit | static_cast<std::uint32_t>(whole ? c * Kind::kChunk : at);
-      at += Kind::kChunk;
-    }
+  // to them.  The cells sampled above tell most such drawings at once.
+  std::size_t spanCells = 0, spanWide = 0;
+  for (std::size_t c = 0; c < spanFirst.size(); ++c) {
+    if (spanFirst[c] == kHomeNone || spanFirst[c] == spanLast[c]) continue;
+    ++spanCells;
+    spanWide += spanLast[c] - spanFirst[c] > 0xFFFFu ? 1 : 0;
   }
-  k.wide.assign(whole ? listings : at, 0);
-  if (!whole) k.low.assign(listings, 0);
-  // Then the fill.
-  forEachListing([&k](std::size_t j, std::uint32_t i) {
-    const std::uint32_t base = k.chunkBase[j / Kind::kChunk];
-    if (base & Kind::kWideBit)
+  const bool whole = spanWide * 2 > spanCells;
+  if (whole) {
+    k.wide.assign(listings, 0);
+    forEachListing(
+        [&k](std::size_t j, std::uint32_t i) { k.wide[j] = static_cast<std::int32_t>(i); });
+  } else {
+    // The records come in ascending order, so the first one placed in a
+    // chunk is its least: the chunk's base.  A chunk meeting an index
+    // beyond 16 bits of its base moves into wide (its places not yet
+    // filled are filled there later).
+    constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    k.chunkBase.assign((listings + Kind::kChunk - 1) / Kind::kChunk, kUnset);
+    k.low.assign(listings, 0);
+    forEachListing([&k, listings](std::size_t j, std::uint32_t i) {
+      std::uint32_t& base = k.chunkBase[j / Kind::kChunk];
+      if (base == kUnset) base = i;
+      if (!(base & Kind::kWideBit)) {
+        if (i - base <= 0xFFFFu) {
+          k.low[j] = static_cast<std::uint16_t>(i - base);
+          return;
+        }
+        const std::size_t at = k.wide.size(), first = j - j % Kind::kChunk;
+        k.wide.resize(at + Kind::kChunk);
+        for (std::size_t s = 0; s < Kind::kChunk && first + s < listings; ++s)
+          k.wide[at + s] = static_cast<std::int32_t>(base + k.low[first + s]);
+        base = Kind::kWideBit | static_cast<std::uint32_t>(at);
+      }
       k.wide[(base & ~Kind::kWideBit) + j % Kind::kChunk] = static_cast<std::int32_t>(i);
-    else k.low[j] = static_cast<std::uint16_t>(i - base);
-  });
+    });
+    if (k.wide.size() > listings / 2) {
+      // Most chunks went wide after all: every listing whole.
+      std::vector<std::int32_t> all(listings);
+      for (std::size_t j = 0; j < listings; ++j) all[j] = k.Item(j);
+      k.wide.swap(all);
+      k.low = {};
+      k.chunkBase = {};
+    }
+    k.wide.shrink_to_fit();
+  }
   home.reset();
   // The cells' starts in 16 bits from their block's, unless a block holds
   // more listings than that.

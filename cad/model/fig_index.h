@@ -133,6 +133,7 @@ class FigSpatialIndex {
     // The j-th is chunkBase[j / kChunk] + low[j]; a chunk whose indices lie
     // farther apart than 16 bits reach has its base's top bit set and the
     // rest of it the chunk's first place in wide, which holds them whole.
+    // Without chunk bases, wide holds every listing whole.
     std::vector<std::uint16_t> low;
     std::vector<std::uint32_t> chunkBase;
     std::vector<std::int32_t> wide;
@@ -150,6 +151,7 @@ class FigSpatialIndex {
                                : std::size_t{blockStart[c / kBlock]} + cellStart[c];
     }
     int Item(std::size_t j) const {
+      if (chunkBase.empty()) return wide[j];
       const std::uint32_t base = chunkBase[j / kChunk];
       return (base & kWideBit) ? wide[(base & ~kWideBit) + j % kChunk]
                                : static_cast<int>(base + low[j]);
