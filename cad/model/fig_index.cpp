@@ -687,6 +687,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // at the start of the next cell, and is moved back by one cell after.
   auto forEachListing = [&](auto&& visit) {
     const std::size_t nx = static_cast<std::size_t>(k.nx);
+    std::int32_t* const cursor = k.offsets.data();
     for (int i = 0; i < n; ++i) {
       const std::uint32_t at = home[static_cast<std::size_t>(i)];
       if (at == kHomeNone) continue;
@@ -705,7 +706,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       }
       for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
         for (std::size_t c = row; c < row + cols; ++c)
-          visit(static_cast<std::size_t>(k.offsets[c]++), static_cast<std::uint32_t>(i));
+          visit(static_cast<std::size_t>(cursor[c]++), static_cast<std::uint32_t>(i));
     }
     for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
     k.offsets[0] = 0;
@@ -732,18 +733,20 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
     k.chunkBase.assign((listings + Kind::kChunk - 1) / Kind::kChunk, kUnset);
     k.low.assign(listings, 0);
-    forEachListing([&k, listings](std::size_t j, std::uint32_t i) {
-      std::uint32_t& base = k.chunkBase[j / Kind::kChunk];
+    std::uint32_t* const bases = k.chunkBase.data();
+    std::uint16_t* const low = k.low.data();
+    forEachListing([&k, bases, low, listings](std::size_t j, std::uint32_t i) {
+      std::uint32_t& base = bases[j / Kind::kChunk];
       if (base == kUnset) base = i;
       if (!(base & Kind::kWideBit)) {
         if (i - base <= 0xFFFFu) {
-          k.low[j] = static_cast<std::uint16_t>(i - base);
+          low[j] = static_cast<std::uint16_t>(i - base);
           return;
         }
         const std::size_t at = k.wide.size(), first = j - j % Kind::kChunk;
         k.wide.resize(at + Kind::kChunk);
         for (std::size_t s = 0; s < Kind::kChunk && first + s < listings; ++s)
-          k.wide[at + s] = static_cast<std::int32_t>(base + k.low[first + s]);
+          k.wide[at + s] = static_cast<std::int32_t>(base + low[first + s]);
         base = Kind::kWideBit | static_cast<std::uint32_t>(at);
       }
       k.wide[(base & ~Kind::kWideBit) + j % Kind::kChunk] = static_cast<std::int32_t>(i);
