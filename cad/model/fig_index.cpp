@@ -599,13 +599,14 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // (Every entry is written by the count before the fill reads it.)
   std::unique_ptr<std::uint32_t[]> home(new std::uint32_t[static_cast<std::size_t>(n)]);
   std::size_t ncells = 0;
-  // The first and last record of a few cells spread over the grid (among
-  // the records listed in one cell only): where the records of most of them
-  // lie farther apart than 16 bits reach, the records are not listed near
+  // The first and last record of a few runs of kSpanRun cells spread over
+  // the grid (about as many listings as a chunk holds; among the records
+  // listed in one cell only): where the records of most of them lie
+  // farther apart than 16 bits reach, the records are not listed near
   // their places and every listing is held whole (see below).
-  constexpr std::size_t kSpanCells = 256;
+  constexpr std::size_t kSpanCells = 256, kSpanRun = 16;
   std::array<std::uint32_t, 2 * kSpanCells + 1> spanFirst{}, spanLast{};
-  int spanShift = 0;  // every (1 << spanShift)-th cell
+  int spanShift = 0;  // a run starts at every (1 << spanShift)-th cell
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
     const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
@@ -621,8 +622,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
     k.always.clear();
     k.offsets.assign(ncells + 1, 0);
-    spanShift = std::bit_width(ncells / kSpanCells) - 1;
-    if (spanShift < 0) spanShift = 0;
+    spanShift = std::max(std::bit_width(kSpanRun) - 1, std::bit_width(ncells / kSpanCells) - 1);
     spanFirst.fill(kHomeNone);
     // The extent of the finite boxes and of their centres, every one.
     double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;
@@ -658,7 +658,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
       const std::size_t first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
-      if (cx0 == cx1 && cy0 == cy1 && (first & ((std::size_t{1} << spanShift) - 1)) == 0) {
+      if (cx0 == cx1 && cy0 == cy1 && (first & ((std::size_t{1} << spanShift) - 1)) < kSpanRun) {
         const std::size_t at = first >> spanShift;
         if (spanFirst[at] == kHomeNone) spanFirst[at] = static_cast<std::uint32_t>(i);
         spanLast[at] = static_cast<std::uint32_t>(i);
@@ -713,7 +713,8 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   };
   // Where most chunks are wide (records listed in an order far from their
   // places), every listing is held whole: the 16-bit parts would only add
-  // to them.  The cells sampled above tell most such drawings at once.
+  // to them.  The runs of cells sampled above tell such a drawing; one they
+  // miss keeps its wide chunks beside the 16-bit parts.
   std::size_t spanCells = 0, spanWide = 0;
   for (std::size_t c = 0; c < spanFirst.size(); ++c) {
     if (spanFirst[c] == kHomeNone || spanFirst[c] == spanLast[c]) continue;
@@ -751,14 +752,6 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       }
       k.wide[(base & ~Kind::kWideBit) + j % Kind::kChunk] = static_cast<std::int32_t>(i);
     });
-    if (k.wide.size() > listings / 2) {
-      // Most chunks went wide after all: every listing whole.
-      std::vector<std::int32_t> all(listings);
-      for (std::size_t j = 0; j < listings; ++j) all[j] = k.Item(j);
-      k.wide.swap(all);
-      k.low = {};
-      k.chunkBase = {};
-    }
     k.wide.shrink_to_fit();
   }
   home.reset();
