@@ -442,7 +442,9 @@ std::size_t FigSpatialIndex::MemoryBytes() const {
   Wait();
   std::size_t n = sizeof *this + m_changes.capacity() * sizeof(m_changes[0]);
   for (const Kind& k : m_kinds)
-    n += (k.offsets.capacity() + k.items.capacity()) * sizeof(std::int32_t) +
+    n += (k.offsets.capacity() + k.wide.capacity()) * sizeof(std::int32_t) +
+         (k.low.capacity() + k.cellStart.capacity()) * sizeof(std::uint16_t) +
+         (k.chunkBase.capacity() + k.blockStart.capacity()) * sizeof(std::uint32_t) +
          (k.always.capacity() + k.extra.capacity()) * sizeof(BoxedRecord);
   return n;
 }
@@ -500,7 +502,12 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.dirty = false;
   ++k.builds;
   k.count = n;
-  k.items.clear();
+  // Each build sizes the lists anew (the form of the last one may not fit).
+  k.low = {};
+  k.chunkBase = {};
+  k.wide = {};
+  k.cellStart = {};
+  k.blockStart = {};
   k.offsets.clear();
   k.always.clear();
   k.extra.clear();
@@ -543,8 +550,9 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     }
   };
   constexpr int kShapeSample = 1 << 16;
-  sides.reserve(static_cast<std::size_t>(std::min(n, 2 * kShapeSample + 1)));
-  sample(n > 2 * kShapeSample ? n / kShapeSample : 1);
+  const int stride = n > 2 * kShapeSample ? n / kShapeSample : 1;
+  sides.reserve(static_cast<std::size_t>((n + stride - 1) / stride));
+  sample(stride);
   if (placed == 0 && sampled < n) sample(1);
   double medianSide = 0;
   if (!sides.empty()) {
@@ -589,8 +597,16 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   constexpr std::uint32_t kHomeNone = 0xFFFFFFFFu, kHomeMany = 0xFFFFFFFEu;
   constexpr std::size_t kHomeCells = (std::size_t{1} << 22) - 2;  // below both sentinels
   // (Every entry is written by the count before the fill reads it.)
-  const std::unique_ptr<std::uint32_t[]> home(new std::uint32_t[static_cast<std::size_t>(n)]);
+  std::unique_ptr<std::uint32_t[]> home(new std::uint32_t[static_cast<std::size_t>(n)]);
   std::size_t ncells = 0;
+  // The first and last record of a few runs of kSpanRun cells spread over
+  // the grid (about as many listings as a chunk holds; among the records
+  // listed in one cell only): where the records of most of them lie
+  // farther apart than 16 bits reach, the records are not listed near
+  // their places and every listing is held whole (see below).
+  constexpr std::size_t kSpanCells = 256, kSpanRun = 16;
+  std::array<std::uint32_t, 2 * kSpanCells + 1> spanFirst{}, spanLast{};
+  int spanShift = 0;  // a run starts at every (1 << spanShift)-th cell
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
     const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
@@ -606,6 +622,8 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
     k.always.clear();
     k.offsets.assign(ncells + 1, 0);
+    spanShift = std::max(std::bit_width(kSpanRun) - 1, std::bit_width(ncells / kSpanCells) - 1);
+    spanFirst.fill(kHomeNone);
     // The extent of the finite boxes and of their centres, every one.
     double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;
     double mx0 = kInf, my0 = kInf, mx1 = -kInf, my1 = -kInf;
@@ -640,6 +658,11 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
       const std::size_t first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
+      if (cx0 == cx1 && cy0 == cy1 && (first & ((std::size_t{1} << spanShift) - 1)) < kSpanRun) {
+        const std::size_t at = first >> spanShift;
+        if (spanFirst[at] == kHomeNone) spanFirst[at] = static_cast<std::uint32_t>(i);
+        spanLast[at] = static_cast<std::uint32_t>(i);
+      }
       home[static_cast<std::size_t>(i)] = ncells <= kHomeCells && cx1 - cx0 < 32 && cy1 - cy0 < 32
                                               ? static_cast<std::uint32_t>(first) |
                                                     static_cast<std::uint32_t>(cx1 - cx0) << 22 |
@@ -658,33 +681,99 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     share = static_cast<double>(all) / n;
   }
   for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
-  k.items.assign(static_cast<std::size_t>(k.offsets[ncells]), 0);
-  // The fill, indices ascending within each cell: offsets[c] runs as the
-  // cell's write position, ending at the start of the next cell; moved
-  // back by one cell afterwards.
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t at = home[static_cast<std::size_t>(i)];
-    if (at == kHomeNone) continue;
-    // The first cell, and the columns and rows from it.
+  const std::size_t listings = static_cast<std::size_t>(k.offsets[ncells]);
+  // Every listing of the records in ascending order, indices ascending
+  // within each cell: offsets[c] runs as the cell's write position, ending
+  // at the start of the next cell, and is moved back by one cell after.
+  auto forEachListing = [&](auto&& visit) {
     const std::size_t nx = static_cast<std::size_t>(k.nx);
-    std::size_t first, cols, rows;
-    if (at == kHomeMany) {
-      int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
-      cellsOf(BoxOf(doc, slot, i), &cx0, &cx1, &cy0, &cy1);
-      first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
-      cols = static_cast<std::size_t>(cx1 - cx0) + 1;
-      rows = static_cast<std::size_t>(cy1 - cy0) + 1;
-    } else {
-      first = at & 0x3FFFFFu;
-      cols = (at >> 22 & 31u) + 1;
-      rows = (at >> 27) + 1;
+    std::int32_t* const cursor = k.offsets.data();
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t at = home[static_cast<std::size_t>(i)];
+      if (at == kHomeNone) continue;
+      // The first cell, and the columns and rows from it.
+      std::size_t first, cols, rows;
+      if (at == kHomeMany) {
+        int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+        cellsOf(BoxOf(doc, slot, i), &cx0, &cx1, &cy0, &cy1);
+        first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
+        cols = static_cast<std::size_t>(cx1 - cx0) + 1;
+        rows = static_cast<std::size_t>(cy1 - cy0) + 1;
+      } else {
+        first = at & 0x3FFFFFu;
+        cols = (at >> 22 & 31u) + 1;
+        rows = (at >> 27) + 1;
+      }
+      for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
+        for (std::size_t c = row; c < row + cols; ++c)
+          visit(static_cast<std::size_t>(cursor[c]++), static_cast<std::uint32_t>(i));
     }
-    for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
-      for (std::size_t c = row; c < row + cols; ++c)
-        k.items[static_cast<std::size_t>(k.offsets[c]++)] = i;
+    for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
+    k.offsets[0] = 0;
+  };
+  // Where most chunks are wide (records listed in an order far from their
+  // places), every listing is held whole: the 16-bit parts would only add
+  // to them.  The runs of cells sampled above tell such a drawing; one they
+  // miss keeps its wide chunks beside the 16-bit parts.
+  std::size_t spanCells = 0, spanWide = 0;
+  for (std::size_t c = 0; c < spanFirst.size(); ++c) {
+    if (spanFirst[c] == kHomeNone || spanFirst[c] == spanLast[c]) continue;
+    ++spanCells;
+    spanWide += spanLast[c] - spanFirst[c] > 0xFFFFu ? 1 : 0;
   }
-  for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
-  k.offsets[0] = 0;
+  const bool whole = spanWide * 2 > spanCells;
+  if (whole) {
+    k.wide.assign(listings, 0);
+    forEachListing(
+        [&k](std::size_t j, std::uint32_t i) { k.wide[j] = static_cast<std::int32_t>(i); });
+  } else {
+    // The records come in ascending order, so the first one placed in a
+    // chunk is its least: the chunk's base.  A chunk meeting an index
+    // beyond 16 bits of its base moves into wide (its places not yet
+    // filled are filled there later).
+    constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    k.chunkBase.assign((listings + Kind::kChunk - 1) / Kind::kChunk, kUnset);
+    k.low.assign(listings, 0);
+    std::uint32_t* const bases = k.chunkBase.data();
+    std::uint16_t* const low = k.low.data();
+    forEachListing([&k, bases, low, listings](std::size_t j, std::uint32_t i) {
+      std::uint32_t& base = bases[j / Kind::kChunk];
+      if (base == kUnset) base = i;
+      if (!(base & Kind::kWideBit)) {
+        if (i - base <= 0xFFFFu) {
+          low[j] = static_cast<std::uint16_t>(i - base);
+          return;
+        }
+        const std::size_t at = k.wide.size(), first = j - j % Kind::kChunk;
+        k.wide.resize(at + Kind::kChunk);
+        for (std::size_t s = 0; s < Kind::kChunk && first + s < listings; ++s)
+          k.wide[at + s] = static_cast<std::int32_t>(base + low[first + s]);
+        base = Kind::kWideBit | static_cast<std::uint32_t>(at);
+      }
+      k.wide[(base & ~Kind::kWideBit) + j % Kind::kChunk] = static_cast<std::int32_t>(i);
+    });
+    k.wide.shrink_to_fit();
+  }
+  home.reset();
+  // The cells' starts in 16 bits from their block's, unless a block holds
+  // more listings than that.
+  const std::size_t blocks = ncells / Kind::kBlock + 1;
+  bool narrow = true;
+  for (std::size_t b = 0; b < blocks && narrow; ++b) {
+    const std::size_t last = std::min(ncells, b * Kind::kBlock + Kind::kBlock - 1);
+    narrow = k.offsets[last] - k.offsets[b * Kind::kBlock] <= 0xFFFF;
+  }
+  if (narrow) {
+    k.blockStart.resize(blocks);
+    k.cellStart.resize(ncells + 1);
+    for (std::size_t c = 0; c <= ncells; ++c) {
+      if (c % Kind::kBlock == 0)
+        k.blockStart[c / Kind::kBlock] = static_cast<std::uint32_t>(k.offsets[c]);
+      k.cellStart[c] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(k.offsets[c]) -
+                                                  k.blockStart[c / Kind::kBlock]);
+    }
+    k.offsets = std::vector<std::int32_t>();
+  }
   // The boxes in every cell in index order; the always list too.
   std::sort(k.always.begin(), k.always.end(),
             [](const BoxedRecord& a, const BoxedRecord& b) { return a.index < b.index; });
@@ -842,8 +931,8 @@ bool FigSpatialIndex::KindCandidates(CDrawDoc& doc, int slot, const tagBPOINT& p
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
                               static_cast<std::size_t>(cx);
-        for (std::int32_t j = k.offsets[c]; j < k.offsets[c + 1]; ++j)
-          out->push_back(k.items[static_cast<std::size_t>(j)]);
+        for (std::size_t j = k.Start(c), end = k.Start(c + 1); j < end; ++j)
+          out->push_back(k.Item(j));
       }
   }
   for (const BoxedRecord& x : k.always) offer(x);

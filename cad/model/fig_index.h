@@ -129,8 +129,33 @@ class FigSpatialIndex {
     int nx = 0, ny = 0;
     double x0 = 0, y0 = 0, cell = 1;
     double ex0 = 0, ey0 = 0, ex1 = -1, ey1 = -1;  // extent of the listed boxes
-    std::vector<std::int32_t> offsets;  // nx * ny + 1
-    std::vector<std::int32_t> items;  // record indices per cell, ascending
+    // The listings, cell after cell, each cell's record indices ascending.
+    // The j-th is chunkBase[j / kChunk] + low[j]; a chunk whose indices lie
+    // farther apart than 16 bits reach has its base's top bit set and the
+    // rest of it the chunk's first place in wide, which holds them whole.
+    // Without chunk bases, wide holds every listing whole.
+    std::vector<std::uint16_t> low;
+    std::vector<std::uint32_t> chunkBase;
+    std::vector<std::int32_t> wide;
+    // Where the listings of cell c start (nx * ny + 1 of them):
+    // blockStart[c / kBlock] + cellStart[c], or offsets[c] where a block of
+    // cells holds more listings than 16 bits count (cellStart then empty).
+    std::vector<std::uint16_t> cellStart;
+    std::vector<std::uint32_t> blockStart;
+    std::vector<std::int32_t> offsets;
+    static constexpr std::size_t kChunk = 64, kBlock = 32;
+    static constexpr std::uint32_t kWideBit = 0x80000000u;
+
+    std::size_t Start(std::size_t c) const {
+      return cellStart.empty() ? static_cast<std::size_t>(offsets[c])
+                               : std::size_t{blockStart[c / kBlock]} + cellStart[c];
+    }
+    int Item(std::size_t j) const {
+      if (chunkBase.empty()) return wide[j];
+      const std::uint32_t base = chunkBase[j / kChunk];
+      return (base & kWideBit) ? wide[(base & ~kWideBit) + j % kChunk]
+                               : static_cast<int>(base + low[j]);
+    }
     std::vector<BoxedRecord> always;  // boxes that are not finite or huge
     std::vector<BoxedRecord> extra;  // appended or changed since the build
   };

@@ -91,6 +91,42 @@ void FillLinesWithRails(CDrawDoc& d, int n, unsigned seed) {
   }
 }
 
+// n short lines laid out row after row, as a drawing made in order: the
+// lines listed in a cell lie close together in the store; every strayEvery-th
+// one (when not 0) anywhere on the square instead.
+void FillLinesInRows(CDrawDoc& d, int n, unsigned seed, int strayEvery) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(0, 1000), step(-2, 2);
+  for (int i = 0; i < n; ++i) {
+    double x = (i % 400) * 2.5, y = (i / 400) * 2.5;
+    if (strayEvery > 0 && i % strayEvery == 0) {
+      x = pos(rng);
+      y = pos(rng);
+    }
+    AddLine(d, x, y, x + step(rng), y + step(rng));
+  }
+}
+void FillLinesInRowsOnly(CDrawDoc& d, int n, unsigned seed) { FillLinesInRows(d, n, seed, 0); }
+void FillLinesInRowsWithStrays(CDrawDoc& d, int n, unsigned seed) {
+  FillLinesInRows(d, n, seed, 40);
+}
+
+// n short lines, seven in ten of them within a spot far smaller than a cell
+// (one cell lists tens of thousands), the others over the square.
+void FillLinesInASpot(CDrawDoc& d, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(0, 1000), spot(500, 500.01), step(-2, 2);
+  for (int i = 0; i < n; ++i) {
+    if (i % 10 < 7) {
+      const double x = spot(rng), y = spot(rng);
+      AddLine(d, x, y, x + 0.001, y);
+    } else {
+      const double x = pos(rng), y = pos(rng);
+      AddLine(d, x, y, x + step(rng), y + step(rng));
+    }
+  }
+}
+
 // The kinds of drawing of the large-store tests.
 struct FigIndexBuildFill {
   const char* name;
@@ -100,6 +136,9 @@ const FigIndexBuildFill kFigIndexBuildFills[] = {
     {"spread", FillLines},
     {"apart", FillLinesApart},
     {"rails", FillLinesWithRails},
+    {"rows", FillLinesInRowsOnly},
+    {"rows with strays", FillLinesInRowsWithStrays},
+    {"spot", FillLinesInASpot},
 };
 
 // The distance from p to the segment a-b.
@@ -113,7 +152,8 @@ double SegmentDistance(const tagBPOINT& p, const tagBPOINT& a, const tagBPOINT& 
 
 // Every line within the radius of a query point (or with a coordinate that
 // is not a number) is among the candidates, which come ascending and once
-// each, on a store of a size the build lays out with mapped scratch memory.
+// each, on a store of a size the build lays out with mapped scratch memory;
+// every candidate is a line of the store and none lies far off.
 TEST(FigIndexBuild, LargeStoreCandidatesHoldEveryLineNearThePoint) {
   for (const FigIndexBuildFill& fill : kFigIndexBuildFills) {
     SCOPED_TRACE(fill.name);
@@ -141,6 +181,13 @@ TEST(FigIndexBuild, LargeStoreCandidatesHoldEveryLineNearThePoint) {
           ASSERT_TRUE(std::binary_search(cand.begin(), cand.end(), i))
               << "line " << i << " at " << dist << " from " << p.x << " " << p.y;
         }
+      }
+      for (const int i : cand) {
+        ASSERT_TRUE(i >= 0 && i < n) << i;
+        const tagBLINE& l = d.m_Lines[i].line;
+        const double dist = SegmentDistance(p, l.p1, l.p2);
+        const double length = std::hypot(l.p2.x - l.p1.x, l.p2.y - l.p1.y);
+        ASSERT_FALSE(dist > r + 300 + length) << "line " << i << " at " << dist;
       }
     }
   }
