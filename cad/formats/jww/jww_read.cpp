@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -111,6 +112,44 @@ void ReadNumbers(CArchive& ar, double* out, int n) {
 
 std::uint16_t ClampWord(std::uint16_t v, std::uint16_t hi) { return v > hi ? hi : v; }
 
+// Bytes of the common part as a version stores it (the pen width from 351).
+std::size_t CommonBytes(std::uint32_t version) { return version >= 351 ? 15 : 13; }
+
+// The little-endian unsigned number of sizeof(T) bytes at p.
+template <class T>
+T Le(const std::uint8_t* p) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) v = static_cast<T>(v | (T{p[i]} << (8 * i)));
+  }
+  return v;
+}
+
+void SetLayer(JwCommon& c) {
+  c.layer = static_cast<std::uint16_t>(ClampWord(c.groupWord, 15) * kJwLayersPerGroup +
+                                       ClampWord(c.layerWord, 15));
+}
+
+// The common part from its CommonBytes(version) bytes at p.
+void DecodeCommon(const std::uint8_t* p, std::uint32_t version, JwCommon& c) {
+  c.groupAttr = Le<std::uint32_t>(p);
+  c.penStyle = p[4];
+  c.penColor = Le<std::uint16_t>(p + 5);
+  p += 7;
+  if (version >= 351) {
+    c.penWidth = Le<std::uint16_t>(p);
+    p += 2;
+  } else {
+    c.penWidth = 0;
+  }
+  c.layerWord = Le<std::uint16_t>(p);
+  c.groupWord = Le<std::uint16_t>(p + 2);
+  c.flags = Le<std::uint16_t>(p + 4);
+  SetLayer(c);
+}
+
 void ReadCommon(CArchive& ar, JwCommon& c) {
   const std::uint32_t version = Ctx(ar).version;
   c.groupAttr = ar.ReadU32();
@@ -120,11 +159,23 @@ void ReadCommon(CArchive& ar, JwCommon& c) {
   c.layerWord = ar.ReadU16();
   c.groupWord = ar.ReadU16();
   c.flags = ar.ReadU16();
-  c.layer = static_cast<std::uint16_t>(ClampWord(c.groupWord, 15) * kJwLayersPerGroup +
-                                       ClampWord(c.layerWord, 15));
+  SetLayer(c);
 }
 
 void ReadLine(CArchive& ar, JwLine& r) {
+  // The fixed image in one piece where the bytes are there; else field by
+  // field (which reports a short file where it ends).
+  const std::size_t common = CommonBytes(Ctx(ar).version);
+  if (const std::uint8_t* p = ar.ReadSpan(common + 4 * sizeof(double))) {
+    DecodeCommon(p, Ctx(ar).version, r.c);
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = std::bit_cast<double>(Le<std::uint64_t>(p + common + 8 * i));
+      if (!(std::fabs(v[i]) <= kJwMaxMagnitude)) Malformed(ar, kNumberOutOfRange);
+    }
+    r.x1 = v[0], r.y1 = v[1], r.x2 = v[2], r.y2 = v[3];
+    return;
+  }
   ReadCommon(ar, r.c);
   double v[4];
   ReadNumbers(ar, v, 4);
@@ -852,7 +903,6 @@ JwwReadResult ReadJwwArchive(const void* data, const CArchive::Source* source, s
   CArchive& ar = *archive;
   ar.m_pDocument = &ctx;
   RegisterClasses(ar);
-  std::vector<std::unique_ptr<CObject>> owned;
   try {
     char magic[8] = {};
     if (size < 8) return Refuse(JwwRefusalText(494, name));
@@ -884,8 +934,6 @@ JwwReadResult ReadJwwArchive(const void* data, const CArchive::Source* source, s
     }
     if (limits.progress) limits.progress(8);
     CheckBlocks(ar, f, limits);
-    owned = ar.ReleaseLoadedObjects();
-    owned.clear();
     if (mode == JwwMode::Drawing && f.header.version >= 700) ReadEmbedded(ar, f, limits);
   } catch (const OutOfRange& e) {
     std::string text = Format480(name, f.header.magic.c_str(), f.header.version);
