@@ -72,6 +72,7 @@ namespace {
 struct ReadContext {
   std::uint32_t version = 0;
   int buildSerial = 0;  // numbers the lists as they are read
+  std::vector<JwList*> lists{nullptr};  // the list of each serial number
   JwList* current = nullptr;  // the list being read
   int currentSerial = -1;
   std::uint64_t listLeft = 0;  // elements of the current list not yet read, this one included
@@ -309,11 +310,18 @@ class JwObjectPool {
 };
 thread_local JwObjectPool* JwObjectPool::active_ = nullptr;
 
+// A record object is two words (a million of them fill the read's pool):
+// the kind comes from its class, the list holding the record from the
+// list's serial number.
 class JwObject : public CObject {
  public:
-  JwList* home = nullptr;  // the list holding the record
-  int placedIn = -1;  // serial number of the list that last took it
-  JwItem item;
+  int placedIn = -1;  // serial number of the list that last took it (and holds the record)
+  std::uint32_t index = 0;  // into that list's records of the object's kind
+
+  virtual JwKind Kind() const = 0;
+  // Copies the record into list (the list being read, which names an
+  // element another list took).
+  virtual void CopyInto(CArchive& ar, JwList& list) = 0;
 
   static void* operator new(std::size_t size) {
     if (JwObjectPool* pool = JwObjectPool::Active()) return pool->Take(size);
@@ -412,27 +420,27 @@ class RecordObject : public JwObject {
     else if constexpr (K == JwKind::Solid) ReadSolid(ar, rec);
     else ReadBlockRef(ar, rec);
     auto& into = Records<K>(*ctx.current);
-    item = JwItem{K, static_cast<std::uint32_t>(into.size())};
+    const auto at = static_cast<std::uint32_t>(into.size());
     RoomForRecord<K>(ar, ctx, into);
     into.push_back(std::move(rec));
-    home = ctx.current;
+    index = at;
     placedIn = ctx.currentSerial;
   }
+  JwKind Kind() const override { return K; }
   // Copies the record into list (an element named by a later list), within
   // the read's copy budget: a small file naming one large element from many
   // lists must not fill memory.
-  static void CopyInto(CArchive& ar, JwObject& o, JwList& list) {
-    const Rec& rec = Records<K>(*o.home)[o.item.index];
+  void CopyInto(CArchive& ar, JwList& list) override {
     ReadContext& ctx = Ctx(ar);
+    const Rec& rec = Records<K>(*ctx.lists[static_cast<std::size_t>(placedIn)])[index];
     const std::uint64_t bytes = RecordBytes(rec);
     if (bytes > ctx.copyBudget) Malformed(ar, kTooManyCopies);
     ctx.copyBudget -= bytes;
     auto& into = Records<K>(list);
-    const JwItem item{K, static_cast<std::uint32_t>(into.size())};
+    const auto at = static_cast<std::uint32_t>(into.size());
     cw::RoomForOneMore(into);
     into.push_back(rec);
-    o.item = item;
-    o.home = &list;
+    index = at;
   }
 };
 
@@ -443,6 +451,7 @@ using TextObject = RecordObject<JwKind::Text>;
 using DimObject = RecordObject<JwKind::Dim>;
 using SolidObject = RecordObject<JwKind::Solid>;
 using BlockRefObject = RecordObject<JwKind::BlockRef>;
+static_assert(sizeof(LineObject) == 2 * sizeof(void*));
 
 template <class T>
 CObject* Create() {
@@ -485,18 +494,6 @@ bool IsRecordClass(const CRuntimeClass* cls) {
          cls == BlockRefObject::Class();
 }
 
-void CopyRecord(CArchive& ar, JwObject& o, JwList& list) {
-  switch (o.item.kind) {
-    case JwKind::Line: LineObject::CopyInto(ar, o, list); break;
-    case JwKind::Arc: ArcObject::CopyInto(ar, o, list); break;
-    case JwKind::Point: PointObject::CopyInto(ar, o, list); break;
-    case JwKind::Text: TextObject::CopyInto(ar, o, list); break;
-    case JwKind::Dim: DimObject::CopyInto(ar, o, list); break;
-    case JwKind::Solid: SolidObject::CopyInto(ar, o, list); break;
-    case JwKind::BlockRef: BlockRefObject::CopyInto(ar, o, list); break;
-  }
-}
-
 // Reads one object list into list.  The elements as read go to *elements
 // when given (block definitions among them are the caller's business).
 void ReadList(CArchive& ar, JwList& list, std::vector<CObject*>* elements = nullptr) {
@@ -505,6 +502,7 @@ void ReadList(CArchive& ar, JwList& list, std::vector<CObject*>* elements = null
   const int outerSerial = ctx.currentSerial;
   const std::uint64_t outerLeft = ctx.listLeft;
   const int serial = ++ctx.buildSerial;
+  ctx.lists.push_back(&list);
   ctx.current = &list;
   ctx.currentSerial = serial;
   const std::uint32_t n = ar.ReadCount();
@@ -538,10 +536,10 @@ void ReadList(CArchive& ar, JwList& list, std::vector<CObject*>* elements = null
     }
     auto* o = static_cast<JwObject*>(e);
     if (o->placedIn != serial) {
-      CopyRecord(ar, *o, list);
+      o->CopyInto(ar, list);
       o->placedIn = serial;
     }
-    list.items.push_back(o->item);
+    list.items.push_back(JwItem{o->Kind(), o->index});
   }
   ctx.current = outer;
   ctx.currentSerial = outerSerial;
