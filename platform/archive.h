@@ -263,7 +263,9 @@ class CArchive {
     }
     put_ += bytes;
   }
-  std::uint64_t GetLe(int bytes) {
+  // Always inlined: with the width known where it is called, the copy is one
+  // load instead of a call of the C library's memcpy.
+  [[gnu::always_inline]] std::uint64_t GetLe(int bytes) {
     if (size_ - pos_ < static_cast<std::size_t>(bytes)) Fill(static_cast<std::size_t>(bytes));
     std::uint64_t v = 0;
     if constexpr (std::endian::native == std::endian::little) {
