@@ -201,7 +201,12 @@ class JwwConverter {
   int ConvertSolid(const JwSolid& r, const JwwXform& t);
   int ConvertDim(const JwDim& r, const JwwXform& t);
 
-  JwwMaps& Maps() { return m_maps; }
+  // The maps may change through the reference: the attributes kept for the
+  // next line are forgotten.
+  JwwMaps& Maps() {
+    m_lineAttrs.valid = false;
+    return m_maps;
+  }
   const JwwConvertStats& Stats() const { return m_stats; }
   // The formats the header's ten text kinds became (-1: none).
   const std::array<int, kJwTextKinds>& KindFormats() const { return m_kindFormat; }
