@@ -26,7 +26,7 @@ CArchive::CArchive(std::vector<std::uint8_t> data, std::string file_name)
     : mode_(load), file_name_(std::move(file_name)), owned_(std::move(data)) {
   data_ = owned_.data();
   size_ = total_ = owned_.size();
-  load_table_.push_back({});  // index 0: the null pointer
+  load_table_.push_back(0);  // index 0: the null pointer
 }
 
 CArchive::CArchive(const void* data, std::size_t size, std::string file_name)
@@ -35,7 +35,7 @@ CArchive::CArchive(const void* data, std::size_t size, std::string file_name)
       data_(static_cast<const std::uint8_t*>(data)),
       size_(data ? size : 0),
       total_(size_) {
-  load_table_.push_back({});
+  load_table_.push_back(0);
 }
 
 CArchive::CArchive(std::uint64_t size, Source source, std::string file_name, std::size_t chunk)
@@ -44,10 +44,12 @@ CArchive::CArchive(std::uint64_t size, Source source, std::string file_name, std
       total_(source ? static_cast<std::size_t>(size) : 0),
       source_(std::move(source)),
       load_chunk_(chunk ? chunk : kDefaultChunk) {
-  load_table_.push_back({});
+  load_table_.push_back(0);
 }
 
-CArchive::~CArchive() = default;
+CArchive::~CArchive() {
+  for (const std::uintptr_t e : load_table_) delete EntryObject(e);
+}
 
 std::size_t CArchive::GetPosition() const {
   if (IsLoading()) return base_ + pos_;
@@ -342,7 +344,6 @@ void CArchive::ReserveObjects(std::uint64_t count, std::size_t min_object_bytes)
   const std::uint64_t fit = std::min<std::uint64_t>(count, BytesLeft() / min_object_bytes);
   const std::uint64_t room = std::min<std::uint64_t>(fit, kMaxMapCount);
   cw::ReserveLargeBlock(load_table_, load_table_.size() + static_cast<std::size_t>(room));
-  cw::ReserveLargeBlock(created_, created_.size() + static_cast<std::size_t>(room));
 }
 
 void CArchive::CheckMapRoom() const {
@@ -418,7 +419,9 @@ const CRuntimeClass* CArchive::ReadTag(const CRuntimeClass* requested, std::uint
     if (!cls->m_bVersionable && class_schema != cls->m_wSchema)
       ThrowError(CArchiveException::badSchema);
     CheckMapRoom();
-    load_table_.push_back({cls, nullptr, class_schema});
+    cw::RoomForOneMore(load_table_);
+    classes_.push_back({cls, class_schema});
+    load_table_.push_back((static_cast<std::uintptr_t>(classes_.size() - 1) << 1) | 1);
   } else {
     const std::uint32_t full = tag == kBigObjectTag
                                    ? ReadU32()
@@ -429,10 +432,11 @@ const CRuntimeClass* CArchive::ReadTag(const CRuntimeClass* requested, std::uint
       return nullptr;
     }
     const std::uint32_t index = full & ~kBigClassTag;
-    if (index == 0 || index >= load_table_.size() || !load_table_[index].cls)
+    if (index >= load_table_.size() || !IsClassEntry(load_table_[index]))
       ThrowError(CArchiveException::badIndex);
-    cls = load_table_[index].cls;
-    class_schema = load_table_[index].schema;
+    const ClassEntry& entry = classes_[load_table_[index] >> 1];
+    cls = entry.cls;
+    class_schema = entry.schema;
   }
   if (requested && !cls->IsDerivedFrom(requested)) ThrowError(CArchiveException::badClass);
   if (schema) *schema = class_schema;
@@ -452,18 +456,18 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
   const CRuntimeClass* cls = ReadTag(requested, &schema, &ob_index);
   if (!cls) {
     if (ob_index == 0) return nullptr;
-    if (ob_index >= load_table_.size() || !load_table_[ob_index].object)
-      ThrowError(CArchiveException::badIndex);
-    CObject* object = load_table_[ob_index].object;
+    CObject* object = ob_index < load_table_.size() ? EntryObject(load_table_[ob_index]) : nullptr;
+    if (!object) ThrowError(CArchiveException::badIndex);
     if (requested && !object->IsKindOf(requested)) ThrowError(CArchiveException::badClass);
     return object;
   }
   if (!cls->m_pfnCreateObject) ThrowError(CArchiveException::badClass);
+  CheckMapRoom();
+  // The table has room before the object exists: entering it cannot fail.
+  cw::RoomForOneMore(load_table_);
   CObject* object = cls->m_pfnCreateObject();
   if (!object) ThrowError(CArchiveException::badClass);
-  created_.emplace_back(object);
-  CheckMapRoom();
-  load_table_.push_back({nullptr, object, 0});
+  load_table_.push_back(reinterpret_cast<std::uintptr_t>(object));
   if (object_depth_ >= kMaxObjectDepth) ThrowError(CArchiveException::badIndex);
   const std::uint32_t outer = object_schema_;
   object_schema_ = schema;
@@ -483,8 +487,17 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
 std::vector<std::unique_ptr<CObject>> CArchive::ReleaseLoadedObjects() {
   // The table's object entries stay only as indexes; references read later
   // would point at objects the caller now owns, so the table forgets them.
-  for (auto& e : load_table_) e.object = nullptr;
-  return std::move(created_);
+  std::vector<std::unique_ptr<CObject>> out;
+  std::size_t n = 0;
+  for (const std::uintptr_t e : load_table_) n += EntryObject(e) != nullptr;
+  out.reserve(n);
+  for (std::uintptr_t& e : load_table_) {
+    if (CObject* o = EntryObject(e)) {
+      out.emplace_back(o);
+      e = 0;
+    }
+  }
+  return out;
 }
 
 void CArchive::WriteObjectList(const std::vector<CObject*>& list) {

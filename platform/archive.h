@@ -263,7 +263,9 @@ class CArchive {
     }
     put_ += bytes;
   }
-  std::uint64_t GetLe(int bytes) {
+  // Always inlined: with the width known where it is called, the copy is one
+  // load instead of a call of the C library's memcpy.
+  [[gnu::always_inline]] std::uint64_t GetLe(int bytes) {
     if (size_ - pos_ < static_cast<std::size_t>(bytes)) Fill(static_cast<std::size_t>(bytes));
     std::uint64_t v = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -313,14 +315,21 @@ class CArchive {
   std::size_t total_ = 0;
   Source source_;
   std::size_t load_chunk_ = 0;
-  struct LoadEntry {
-    const CRuntimeClass* cls = nullptr;  // a class entry
-    CObject* object = nullptr;  // an object entry
-    std::uint32_t schema = 0;
+  // The index table of a loading archive, one word per entry (a stream of
+  // a million objects fills it): 0 for the null entry and for objects
+  // handed over, an object's address (the archive owns the object), or
+  // (n << 1) | 1 for the class of classes_[n].
+  struct ClassEntry {
+    const CRuntimeClass* cls;
+    std::uint32_t schema;
   };
-  std::vector<LoadEntry> load_table_;
+  static bool IsClassEntry(std::uintptr_t e) { return (e & 1) != 0; }
+  static CObject* EntryObject(std::uintptr_t e) {
+    return IsClassEntry(e) ? nullptr : reinterpret_cast<CObject*>(e);
+  }
+  std::vector<std::uintptr_t> load_table_;
+  std::vector<ClassEntry> classes_;
   std::vector<const CRuntimeClass*> registry_;
-  std::vector<std::unique_ptr<CObject>> created_;
   std::uint32_t object_schema_ = 0xFFFFFFFF;
   int object_depth_ = 0;  // objects being read, one inside another
 };

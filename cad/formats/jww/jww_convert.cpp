@@ -285,6 +285,7 @@ int JwwConverter::WidthIndex(double mm) {
 }
 
 void JwwConverter::ApplyHeader(const JwwFile& file) {
+  m_lineAttrs.valid = false;
   const JwwHeader& h = file.header;
   m_version = h.version;
   CDrawDoc& d = m_doc;
@@ -440,6 +441,28 @@ bool JwwConverter::AuxAttrs(const JwCommon& c, tagFIGHEADS* out) {
 }
 
 bool JwwConverter::LineAttrs(const JwCommon& c, tagFIGHEAD* out) {
+  // The same pen, width, layer and sub-figure as the record before give the
+  // same attributes (the width table only gains entries, and a width once
+  // placed keeps its slot).
+  LineAttrsMemo& m = m_lineAttrs;
+  if (m.valid && m.penStyle == c.penStyle && m.penColor == c.penColor &&
+      m.penWidth == c.penWidth && m.layer == c.layer && m.subfig == m_doc.m_nCurSubfig) {
+    *out = m.head;
+    return m.ok;
+  }
+  const bool ok = MakeLineAttrs(c, out);
+  m.valid = true;
+  m.penStyle = c.penStyle;
+  m.penColor = c.penColor;
+  m.penWidth = c.penWidth;
+  m.layer = c.layer;
+  m.subfig = m_doc.m_nCurSubfig;
+  m.ok = ok;
+  m.head = *out;
+  return ok;
+}
+
+bool JwwConverter::MakeLineAttrs(const JwCommon& c, tagFIGHEAD* out) {
   FigInitHead(out);
   out->state = 1;
   out->link = 0;
@@ -528,6 +551,7 @@ void JwwConverter::ReserveStores(const JwList& list) {
 
 int JwwConverter::ConvertList(const JwList& list, const std::vector<JwBlockDef>& blocks,
                               const JwwXform& t, int depth) {
+  m_lineAttrs.valid = false;
   for (std::size_t i = 0; i < list.items.size(); ++i) {
     if (i > 0 && list.items[i] == list.items[i - 1]) continue;
     if (!Count()) return 1;
@@ -1058,7 +1082,10 @@ int JwwConverter::FillArcSolid(const JwSolid& r, const tagFIGHEAD& head, const J
 }
 
 int JwwConverter::ConvertSolid(const JwSolid& r, const JwwXform& t) {
-  if (r.c.penColor == 10) m_maps.penColor[10] = AttrColorIndexOrAdd(r.rgb & 0xFFFFFF);
+  if (r.c.penColor == 10) {
+    m_maps.penColor[10] = AttrColorIndexOrAdd(r.rgb & 0xFFFFFF);
+    m_lineAttrs.valid = false;
+  }
   tagFIGHEAD head;
   FigInitHead(&head);
   if (!MarkAttrs(r.c, &head)) {

@@ -201,7 +201,12 @@ class JwwConverter {
   int ConvertSolid(const JwSolid& r, const JwwXform& t);
   int ConvertDim(const JwDim& r, const JwwXform& t);
 
-  JwwMaps& Maps() { return m_maps; }
+  // The maps may change through the reference: the attributes kept for the
+  // next line are forgotten.
+  JwwMaps& Maps() {
+    m_lineAttrs.valid = false;
+    return m_maps;
+  }
   const JwwConvertStats& Stats() const { return m_stats; }
   // The formats the header's ten text kinds became (-1: none).
   const std::array<int, kJwTextKinds>& KindFormats() const { return m_kindFormat; }
@@ -214,6 +219,7 @@ class JwwConverter {
   int PenColour(int c) const;
   int PenWidth(int c) const;
   bool AuxAttrs(const JwCommon& c, tagFIGHEADS* out);
+  bool MakeLineAttrs(const JwCommon& c, tagFIGHEAD* out);
   int TextFormatFor(const tagTEXTFORMAT& wanted);
   bool AppendCircleLike(const tagFIGHEAD& head, tagBCIRC circ, const JwwXform& t);
   int FillArcSolid(const JwSolid& r, const tagFIGHEAD& head, const JwwXform& t);
@@ -230,6 +236,18 @@ class JwwConverter {
   std::uint32_t m_version = 700;
   std::array<int, kJwTextKinds> m_kindFormat{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::array<bool, kJwTextKinds> m_kindStyled{};
+  // The attributes LineAttrs gave last and what they were made of: records
+  // in a row mostly share their pen and layer.  Forgotten where the maps
+  // change and at the start of each list.
+  struct LineAttrsMemo {
+    bool valid = false;
+    std::uint8_t penStyle = 0;
+    std::uint16_t penColor = 0, penWidth = 0, layer = 0;
+    int subfig = 0;
+    bool ok = false;
+    tagFIGHEAD head{};
+  };
+  LineAttrsMemo m_lineAttrs;
 };
 
 }  // namespace tv::jww

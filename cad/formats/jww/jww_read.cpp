@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -71,6 +72,7 @@ namespace {
 struct ReadContext {
   std::uint32_t version = 0;
   int buildSerial = 0;  // numbers the lists as they are read
+  std::vector<JwList*> lists{nullptr};  // the list of each serial number
   JwList* current = nullptr;  // the list being read
   int currentSerial = -1;
   std::uint64_t listLeft = 0;  // elements of the current list not yet read, this one included
@@ -111,6 +113,44 @@ void ReadNumbers(CArchive& ar, double* out, int n) {
 
 std::uint16_t ClampWord(std::uint16_t v, std::uint16_t hi) { return v > hi ? hi : v; }
 
+// Bytes of the common part as a version stores it (the pen width from 351).
+std::size_t CommonBytes(std::uint32_t version) { return version >= 351 ? 15 : 13; }
+
+// The little-endian unsigned number of sizeof(T) bytes at p.
+template <class T>
+T Le(const std::uint8_t* p) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) v = static_cast<T>(v | (T{p[i]} << (8 * i)));
+  }
+  return v;
+}
+
+void SetLayer(JwCommon& c) {
+  c.layer = static_cast<std::uint16_t>(ClampWord(c.groupWord, 15) * kJwLayersPerGroup +
+                                       ClampWord(c.layerWord, 15));
+}
+
+// The common part from its CommonBytes(version) bytes at p.
+void DecodeCommon(const std::uint8_t* p, std::uint32_t version, JwCommon& c) {
+  c.groupAttr = Le<std::uint32_t>(p);
+  c.penStyle = p[4];
+  c.penColor = Le<std::uint16_t>(p + 5);
+  p += 7;
+  if (version >= 351) {
+    c.penWidth = Le<std::uint16_t>(p);
+    p += 2;
+  } else {
+    c.penWidth = 0;
+  }
+  c.layerWord = Le<std::uint16_t>(p);
+  c.groupWord = Le<std::uint16_t>(p + 2);
+  c.flags = Le<std::uint16_t>(p + 4);
+  SetLayer(c);
+}
+
 void ReadCommon(CArchive& ar, JwCommon& c) {
   const std::uint32_t version = Ctx(ar).version;
   c.groupAttr = ar.ReadU32();
@@ -120,11 +160,23 @@ void ReadCommon(CArchive& ar, JwCommon& c) {
   c.layerWord = ar.ReadU16();
   c.groupWord = ar.ReadU16();
   c.flags = ar.ReadU16();
-  c.layer = static_cast<std::uint16_t>(ClampWord(c.groupWord, 15) * kJwLayersPerGroup +
-                                       ClampWord(c.layerWord, 15));
+  SetLayer(c);
 }
 
 void ReadLine(CArchive& ar, JwLine& r) {
+  // The fixed image in one piece where the bytes are there; else field by
+  // field (which reports a short file where it ends).
+  const std::size_t common = CommonBytes(Ctx(ar).version);
+  if (const std::uint8_t* p = ar.ReadSpan(common + 4 * sizeof(double))) {
+    DecodeCommon(p, Ctx(ar).version, r.c);
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = std::bit_cast<double>(Le<std::uint64_t>(p + common + 8 * i));
+      if (!(std::fabs(v[i]) <= kJwMaxMagnitude)) Malformed(ar, kNumberOutOfRange);
+    }
+    r.x1 = v[0], r.y1 = v[1], r.x2 = v[2], r.y2 = v[3];
+    return;
+  }
   ReadCommon(ar, r.c);
   double v[4];
   ReadNumbers(ar, v, 4);
@@ -258,11 +310,18 @@ class JwObjectPool {
 };
 thread_local JwObjectPool* JwObjectPool::active_ = nullptr;
 
+// A record object is two words (a million of them fill the read's pool):
+// the kind comes from its class, the list holding the record from the
+// list's serial number.
 class JwObject : public CObject {
  public:
-  JwList* home = nullptr;  // the list holding the record
-  int placedIn = -1;  // serial number of the list that last took it
-  JwItem item;
+  int placedIn = -1;  // serial number of the list that last took it (and holds the record)
+  std::uint32_t index = 0;  // into that list's records of the object's kind
+
+  virtual JwKind Kind() const = 0;
+  // Copies the record into list (the list being read, which names an
+  // element another list took).
+  virtual void CopyInto(CArchive& ar, JwList& list) = 0;
 
   static void* operator new(std::size_t size) {
     if (JwObjectPool* pool = JwObjectPool::Active()) return pool->Take(size);
@@ -361,27 +420,27 @@ class RecordObject : public JwObject {
     else if constexpr (K == JwKind::Solid) ReadSolid(ar, rec);
     else ReadBlockRef(ar, rec);
     auto& into = Records<K>(*ctx.current);
-    item = JwItem{K, static_cast<std::uint32_t>(into.size())};
+    const auto at = static_cast<std::uint32_t>(into.size());
     RoomForRecord<K>(ar, ctx, into);
     into.push_back(std::move(rec));
-    home = ctx.current;
+    index = at;
     placedIn = ctx.currentSerial;
   }
+  JwKind Kind() const override { return K; }
   // Copies the record into list (an element named by a later list), within
   // the read's copy budget: a small file naming one large element from many
   // lists must not fill memory.
-  static void CopyInto(CArchive& ar, JwObject& o, JwList& list) {
-    const Rec& rec = Records<K>(*o.home)[o.item.index];
+  void CopyInto(CArchive& ar, JwList& list) override {
     ReadContext& ctx = Ctx(ar);
+    const Rec& rec = Records<K>(*ctx.lists[static_cast<std::size_t>(placedIn)])[index];
     const std::uint64_t bytes = RecordBytes(rec);
     if (bytes > ctx.copyBudget) Malformed(ar, kTooManyCopies);
     ctx.copyBudget -= bytes;
     auto& into = Records<K>(list);
-    const JwItem item{K, static_cast<std::uint32_t>(into.size())};
+    const auto at = static_cast<std::uint32_t>(into.size());
     cw::RoomForOneMore(into);
     into.push_back(rec);
-    o.item = item;
-    o.home = &list;
+    index = at;
   }
 };
 
@@ -392,6 +451,7 @@ using TextObject = RecordObject<JwKind::Text>;
 using DimObject = RecordObject<JwKind::Dim>;
 using SolidObject = RecordObject<JwKind::Solid>;
 using BlockRefObject = RecordObject<JwKind::BlockRef>;
+static_assert(sizeof(LineObject) == 2 * sizeof(void*));
 
 template <class T>
 CObject* Create() {
@@ -434,18 +494,6 @@ bool IsRecordClass(const CRuntimeClass* cls) {
          cls == BlockRefObject::Class();
 }
 
-void CopyRecord(CArchive& ar, JwObject& o, JwList& list) {
-  switch (o.item.kind) {
-    case JwKind::Line: LineObject::CopyInto(ar, o, list); break;
-    case JwKind::Arc: ArcObject::CopyInto(ar, o, list); break;
-    case JwKind::Point: PointObject::CopyInto(ar, o, list); break;
-    case JwKind::Text: TextObject::CopyInto(ar, o, list); break;
-    case JwKind::Dim: DimObject::CopyInto(ar, o, list); break;
-    case JwKind::Solid: SolidObject::CopyInto(ar, o, list); break;
-    case JwKind::BlockRef: BlockRefObject::CopyInto(ar, o, list); break;
-  }
-}
-
 // Reads one object list into list.  The elements as read go to *elements
 // when given (block definitions among them are the caller's business).
 void ReadList(CArchive& ar, JwList& list, std::vector<CObject*>* elements = nullptr) {
@@ -454,6 +502,7 @@ void ReadList(CArchive& ar, JwList& list, std::vector<CObject*>* elements = null
   const int outerSerial = ctx.currentSerial;
   const std::uint64_t outerLeft = ctx.listLeft;
   const int serial = ++ctx.buildSerial;
+  ctx.lists.push_back(&list);
   ctx.current = &list;
   ctx.currentSerial = serial;
   const std::uint32_t n = ar.ReadCount();
@@ -487,10 +536,10 @@ void ReadList(CArchive& ar, JwList& list, std::vector<CObject*>* elements = null
     }
     auto* o = static_cast<JwObject*>(e);
     if (o->placedIn != serial) {
-      CopyRecord(ar, *o, list);
+      o->CopyInto(ar, list);
       o->placedIn = serial;
     }
-    list.items.push_back(o->item);
+    list.items.push_back(JwItem{o->Kind(), o->index});
   }
   ctx.current = outer;
   ctx.currentSerial = outerSerial;
@@ -852,7 +901,6 @@ JwwReadResult ReadJwwArchive(const void* data, const CArchive::Source* source, s
   CArchive& ar = *archive;
   ar.m_pDocument = &ctx;
   RegisterClasses(ar);
-  std::vector<std::unique_ptr<CObject>> owned;
   try {
     char magic[8] = {};
     if (size < 8) return Refuse(JwwRefusalText(494, name));
@@ -884,8 +932,6 @@ JwwReadResult ReadJwwArchive(const void* data, const CArchive::Source* source, s
     }
     if (limits.progress) limits.progress(8);
     CheckBlocks(ar, f, limits);
-    owned = ar.ReleaseLoadedObjects();
-    owned.clear();
     if (mode == JwwMode::Drawing && f.header.version >= 700) ReadEmbedded(ar, f, limits);
   } catch (const OutOfRange& e) {
     std::string text = Format480(name, f.header.magic.c_str(), f.header.version);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +21,9 @@
 
 namespace tv {
 
-QString GlyphFamilyForFace(std::string_view faceCp932) {
+namespace {
+
+QString FamilyForFace(std::string_view faceCp932) {
   QString face = QString::fromUtf8(cw::Cp932ToUtf8(faceCp932).c_str());
   if (face.startsWith(QLatin1Char('@'))) face.remove(0, 1);
   // Full-width letters, half-width katakana and ideographic spaces read as
@@ -38,6 +41,24 @@ QString GlyphFamilyForFace(std::string_view faceCp932) {
   for (const auto& [name, family] : kFaces)
     if (face == QString::fromUtf8(name)) return QString::fromLatin1(family);
   return QStringLiteral("IPAGothic");
+}
+
+}  // namespace
+
+QString GlyphFamilyForFace(std::string_view faceCp932) {
+  // Runs of a drawing mostly name the face of the run before: the last face
+  // and its family are kept (per thread), so the name is not normalised
+  // again for each run.
+  thread_local std::string lastFace;
+  thread_local QString lastFamily;
+  thread_local bool known = false;
+  if (!known || faceCp932 != lastFace) {
+    QString family = FamilyForFace(faceCp932);
+    lastFace.assign(faceCp932);
+    lastFamily = std::move(family);
+    known = true;
+  }
+  return lastFamily;
 }
 
 namespace {

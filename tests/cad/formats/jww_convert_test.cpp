@@ -128,6 +128,37 @@ TEST(JwwConvert, ColoursAndWidthsThroughTheMaps) {
   }
 }
 
+TEST(JwwConvert, LinesTakeThePenMapsAsTheyAreThen) {
+  // A solid of its own colour (pen colour 10) changes the map of that pen
+  // for the records after it: a line of the same pen before and after it
+  // takes the colour of its moment.
+  Fixture f;
+  const int before = f.conv->Maps().penColor[10];
+  const int own = tv::AttrColorIndexOrAdd(0x123456);
+  ASSERT_NE(before, own);
+  JwList l;
+  JwLine line;
+  line.c = Pen(1, 10, 3);
+  line.x2 = 10;
+  JwSolid s;
+  s.c = Pen(1, 10, 3);
+  s.v = {0, 10, 0, 0, 10, 0, 10, 10};
+  s.rgb = 0x123456;
+  l.lines = {line, line};
+  l.solids = {s};
+  l.items = {{JwKind::Line, 0}, {JwKind::Solid, 0}, {JwKind::Line, 1}};
+  ASSERT_EQ(f.Convert(l), 1);
+  ASSERT_EQ(f.doc.m_Lines.Size(), 2);
+  EXPECT_EQ(f.doc.m_Lines[0].head.color, before);
+  EXPECT_EQ(f.doc.m_Lines[1].head.color, own);
+  // A map changed from outside between two records of the same pen.
+  tagFIGHEAD h;
+  ASSERT_TRUE(f.conv->LineAttrs(Pen(1, 2, 17), &h));
+  f.conv->Maps().penColor[2] = 41;
+  ASSERT_TRUE(f.conv->LineAttrs(Pen(1, 2, 17), &h));
+  EXPECT_EQ(h.color, 41);
+}
+
 TEST(JwwConvert, NewWidthsTakeTheFreeSlots) {
   Fixture f;
   for (int i = 11; i < 17; ++i) f.doc.m_WidthMm[static_cast<std::size_t>(i)] = 0;
