@@ -93,6 +93,27 @@ constexpr bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the number token at p (a sign, digits, a point and an
+// exponent with its sign, in any order, as the parse has always taken
+// them), at most end; *real when it has a point or an exponent.
+const char* ScanNumber(const char* p, const char* end, bool* real) {
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  *real = false;
+  while (p < end) {
+    const char ch = *p;
+    if (IsDigit(ch)) {
+      ++p;
+    } else if (ch == '.' || ch == 'E' || ch == 'e') {
+      *real = true;
+      ++p;
+      if ((ch == 'E' || ch == 'e') && p < end && (*p == '+' || *p == '-')) ++p;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
 constexpr bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c); }
 
@@ -737,20 +758,8 @@ class Parser {
         p = d + 1;
       } else if (c == '+' || c == '-' || IsDigit(c)) {
         const char* const b = p;
-        if (*p == '+' || *p == '-') ++p;
         bool real = false;
-        while (p < e) {
-          const char ch = *p;
-          if (IsDigit(ch)) {
-            ++p;
-          } else if (ch == '.' || ch == 'E' || ch == 'e') {
-            real = true;
-            ++p;
-            if ((ch == 'E' || ch == 'e') && p < e && (*p == '+' || *p == '-')) ++p;
-          } else {
-            break;
-          }
-        }
+        p = ScanNumber(p, e, &real);
         if (p >= e) return false;
         std::string_view t(b, static_cast<std::size_t>(p - b));
         if (t[0] == '+') t.remove_prefix(1);
@@ -1032,22 +1041,9 @@ class Parser {
   // A number at pos_: *real, and *value (a real) or *integer and *value (an
   // integer).
   bool ReadNumber(bool* isReal, std::int64_t* integer, double* value) {
-    const char* p = s_.data() + pos_;
     const char* const end = s_.data() + s_.size();
-    if (p < end && (*p == '+' || *p == '-')) ++p;
     bool real = false;
-    while (p < end) {
-      const char ch = *p;
-      if (IsDigit(ch)) {
-        ++p;
-      } else if (ch == '.' || ch == 'E' || ch == 'e') {
-        real = true;
-        ++p;
-        if ((ch == 'E' || ch == 'e') && p < end && (*p == '+' || *p == '-')) ++p;
-      } else {
-        break;
-      }
-    }
+    const char* const p = ScanNumber(s_.data() + pos_, end, &real);
     if (p == end && !final_) short_ = true;  // the number may go on past the window
     const auto e = static_cast<std::size_t>(p - s_.data());
     std::string_view t = s_.substr(pos_, e - pos_);
