@@ -848,31 +848,17 @@ class Parser {
       return true;
     }
     if (c == '#') {
-      ++pos_;
-      const char* b = s_.data() + pos_;
       std::int64_t id = 0;
-      const auto r = Number(b, s_.data() + s_.size(), &id);
-      if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
-      if (r.ec != std::errc() || id <= 0) return Fail("参照が不正です");
-      pos_ += static_cast<std::size_t>(r.ptr - b);
+      if (!ReadRef(&id)) return false;
       o.Byte(Value::Ref);
       o.Number(id);
       return true;
     }
-    if (c == '.') {
-      const std::size_t e = Find('.', pos_ + 1);
-      if (e == std::string_view::npos) return Fail("列挙値が閉じていません");
-      o.Byte(Value::Enum);
-      o.Text(s_.substr(pos_ + 1, e - pos_ - 1));
-      pos_ = e + 1;
-      return true;
-    }
-    if (c == '"') {
-      const std::size_t e = Find('"', pos_ + 1);
-      if (e == std::string_view::npos) return Fail("バイナリ値が閉じていません");
-      o.Byte(Value::Binary);
-      o.Text(s_.substr(pos_ + 1, e - pos_ - 1));
-      pos_ = e + 1;
+    if (c == '.' || c == '"') {
+      std::string_view text;
+      if (!ReadDelimited(&text)) return false;
+      o.Byte(c == '.' ? Value::Enum : Value::Binary);
+      o.Text(text);
       return true;
     }
     if (c == '+' || c == '-' || IsDigit(c)) {
@@ -998,29 +984,15 @@ class Parser {
       return true;
     }
     if (c == '#') {
-      ++pos_;
-      const char* b = s_.data() + pos_;
-      const auto r = Number(b, s_.data() + s_.size(), &v->integer);
-      if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
-      if (r.ec != std::errc() || v->integer <= 0) return Fail("参照が不正です");
-      pos_ += static_cast<std::size_t>(r.ptr - b);
+      if (!ReadRef(&v->integer)) return false;
       v->kind = Value::Ref;
       return true;
     }
-    if (c == '.') {
-      const std::size_t e = Find('.', pos_ + 1);
-      if (e == std::string_view::npos) return Fail("列挙値が閉じていません");
-      v->kind = Value::Enum;
-      v->text.assign(s_.substr(pos_ + 1, e - pos_ - 1));
-      pos_ = e + 1;
-      return true;
-    }
-    if (c == '"') {
-      const std::size_t e = Find('"', pos_ + 1);
-      if (e == std::string_view::npos) return Fail("バイナリ値が閉じていません");
-      v->kind = Value::Binary;
-      v->text.assign(s_.substr(pos_ + 1, e - pos_ - 1));
-      pos_ = e + 1;
+    if (c == '.' || c == '"') {
+      std::string_view text;
+      if (!ReadDelimited(&text)) return false;
+      v->kind = c == '.' ? Value::Enum : Value::Binary;
+      v->text.assign(text);
       return true;
     }
     if (c == '+' || c == '-' || IsDigit(c)) return ParseNumber(v);
@@ -1030,6 +1002,29 @@ class Parser {
       return ParseItems(&v->items, depth);
     }
     return Fail("値がありません");
+  }
+
+  // At '#': the reference's number into *id, pos_ past it.
+  bool ReadRef(std::int64_t* id) {
+    ++pos_;
+    const char* b = s_.data() + pos_;
+    const auto r = Number(b, s_.data() + s_.size(), id);
+    if (r.ptr == s_.data() + s_.size() && !final_) short_ = true;
+    if (r.ec != std::errc() || *id <= 0) return Fail("参照が不正です");
+    pos_ += static_cast<std::size_t>(r.ptr - b);
+    return true;
+  }
+
+  // At the '.' of an enumeration or the '"' of a binary: the text up to the
+  // same character closing it, pos_ past that.
+  bool ReadDelimited(std::string_view* text) {
+    const char mark = s_[pos_];
+    const std::size_t e = Find(mark, pos_ + 1);
+    if (e == std::string_view::npos)
+      return Fail(mark == '.' ? "列挙値が閉じていません" : "バイナリ値が閉じていません");
+    *text = s_.substr(pos_ + 1, e - pos_ - 1);
+    pos_ = e + 1;
+    return true;
   }
 
   bool ParseNumber(Value* v) {
