@@ -60,6 +60,18 @@ namespace cw {
 class CArchive;
 class CObject;
 
+// The little-endian unsigned number of sizeof(T) bytes at p.
+template <class T>
+T LoadLe(const std::uint8_t* p) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) v = static_cast<T>(v | (T{p[i]} << (8 * i)));
+  }
+  return v;
+}
+
 // What an archive needs to know of a serialisable class.
 struct CRuntimeClass {
   const char* m_lpszClassName = nullptr;  // as stored in the archive (ASCII)

@@ -71,12 +71,7 @@ class NativeRecordIo::Image {
  private:
   template <class U>
   U Le() {
-    U v = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&v, m_p, sizeof v);
-    } else {
-      for (std::size_t i = 0; i < sizeof v; ++i) v |= static_cast<U>(m_p[i]) << (8 * i);
-    }
+    const U v = cw::LoadLe<U>(m_p);
     m_p += sizeof v;
     return v;
   }

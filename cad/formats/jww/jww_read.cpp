@@ -116,18 +116,6 @@ std::uint16_t ClampWord(std::uint16_t v, std::uint16_t hi) { return v > hi ? hi 
 // Bytes of the common part as a version stores it (the pen width from 351).
 std::size_t CommonBytes(std::uint32_t version) { return version >= 351 ? 15 : 13; }
 
-// The little-endian unsigned number of sizeof(T) bytes at p.
-template <class T>
-T Le(const std::uint8_t* p) {
-  T v = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, p, sizeof v);
-  } else {
-    for (std::size_t i = 0; i < sizeof v; ++i) v = static_cast<T>(v | (T{p[i]} << (8 * i)));
-  }
-  return v;
-}
-
 void SetLayer(JwCommon& c) {
   c.layer = static_cast<std::uint16_t>(ClampWord(c.groupWord, 15) * kJwLayersPerGroup +
                                        ClampWord(c.layerWord, 15));
@@ -135,19 +123,19 @@ void SetLayer(JwCommon& c) {
 
 // The common part from its CommonBytes(version) bytes at p.
 void DecodeCommon(const std::uint8_t* p, std::uint32_t version, JwCommon& c) {
-  c.groupAttr = Le<std::uint32_t>(p);
+  c.groupAttr = cw::LoadLe<std::uint32_t>(p);
   c.penStyle = p[4];
-  c.penColor = Le<std::uint16_t>(p + 5);
+  c.penColor = cw::LoadLe<std::uint16_t>(p + 5);
   p += 7;
   if (version >= 351) {
-    c.penWidth = Le<std::uint16_t>(p);
+    c.penWidth = cw::LoadLe<std::uint16_t>(p);
     p += 2;
   } else {
     c.penWidth = 0;
   }
-  c.layerWord = Le<std::uint16_t>(p);
-  c.groupWord = Le<std::uint16_t>(p + 2);
-  c.flags = Le<std::uint16_t>(p + 4);
+  c.layerWord = cw::LoadLe<std::uint16_t>(p);
+  c.groupWord = cw::LoadLe<std::uint16_t>(p + 2);
+  c.flags = cw::LoadLe<std::uint16_t>(p + 4);
   SetLayer(c);
 }
 
@@ -171,7 +159,7 @@ void ReadLine(CArchive& ar, JwLine& r) {
     DecodeCommon(p, Ctx(ar).version, r.c);
     double v[4];
     for (int i = 0; i < 4; ++i) {
-      v[i] = std::bit_cast<double>(Le<std::uint64_t>(p + common + 8 * i));
+      v[i] = std::bit_cast<double>(cw::LoadLe<std::uint64_t>(p + common + 8 * i));
       if (!(std::fabs(v[i]) <= kJwMaxMagnitude)) Malformed(ar, kNumberOutOfRange);
     }
     r.x1 = v[0], r.y1 = v[1], r.x2 = v[2], r.y2 = v[3];
