@@ -102,6 +102,36 @@ struct RoundSteps {
 // rasteriser handles.
 constexpr int kQtLimit = 1 << 23;
 
+// Puts the pixel at px and those of the count steps after it: a step moves
+// px by `major`, and by `minor` as well where the walk's rounding (across,
+// as RoundSteps keeps it) carries over.  The carry is taken as a mask: it
+// comes at steps the slope makes unpredictable.
+template <class Put>
+[[gnu::always_inline]] inline void WalkSteps(std::uint32_t* px, std::int64_t count,
+                                             const RoundSteps& across, std::ptrdiff_t major,
+                                             std::ptrdiff_t minor, Put put) {
+  std::int64_t rem = across.rem;
+  const std::int64_t inc = across.inc, den = across.den;
+  put(px);
+  if (inc >= 0) {
+    for (std::int64_t k = 0; k < count; ++k) {
+      rem += inc;
+      const std::int64_t carry = -static_cast<std::int64_t>(rem >= den);
+      rem -= den & carry;
+      px += major + (minor & carry);
+      put(px);
+    }
+  } else {
+    for (std::int64_t k = 0; k < count; ++k) {
+      rem += inc;
+      const std::int64_t borrow = rem >> 63;
+      rem += den & borrow;
+      px += major - (minor & borrow);
+      put(px);
+    }
+  }
+}
+
 // Lines kept for a batch have ends within this range (t * n of their steps
 // stays far inside 64 bits), and a batch holds at most kKeptMax of them.
 constexpr int kKeptLimit = 1 << 26;
@@ -279,34 +309,12 @@ void ImageDevice::ThinLineInside(std::int64_t from, std::int64_t stop, std::int6
   const std::ptrdiff_t minor = alongX ? row : 1;
   std::uint32_t* px = reinterpret_cast<std::uint32_t*>(m_bits) +
                       (alongX ? (base + across.q) * row + from : from * row + base + across.q);
-  auto put = [&px, src] {
-    if constexpr (Op == RasterOp::Copy) *px = src | 0xFF000000u;
-    else if constexpr (Op == RasterOp::Xor) *px = (*px ^ src) | 0xFF000000u;
-    else *px = ~(*px ^ src) | 0xFF000000u;
-  };
-  // RoundSteps::Next without its branches (the other coordinate moves at
-  // steps the slope makes unpredictable): the carry as a mask.
-  std::int64_t rem = across.rem;
-  const std::int64_t inc = across.inc, den = across.den;
-  const std::int64_t count = (stop - from) * step;  // steps after the first pixel
-  put();
-  if (inc >= 0) {
-    for (std::int64_t k = 0; k < count; ++k) {
-      rem += inc;
-      const std::int64_t carry = -static_cast<std::int64_t>(rem >= den);
-      rem -= den & carry;
-      px += major + (minor & carry);
-      put();
-    }
-  } else {
-    for (std::int64_t k = 0; k < count; ++k) {
-      rem += inc;
-      const std::int64_t borrow = rem >> 63;
-      rem += den & borrow;
-      px += major - (minor & borrow);
-      put();
-    }
-  }
+  // Steps after the first pixel: (stop - from) * step.
+  WalkSteps(px, (stop - from) * step, across, major, minor, [src](std::uint32_t* at) {
+    if constexpr (Op == RasterOp::Copy) *at = src | 0xFF000000u;
+    else if constexpr (Op == RasterOp::Xor) *at = (*at ^ src) | 0xFF000000u;
+    else *at = ~(*at ^ src) | 0xFF000000u;
+  });
 }
 
 void ImageDevice::ThinLine(std::int64_t from, std::int64_t stop, std::int64_t step, bool alongX,
@@ -446,28 +454,9 @@ void ImageDevice::SetKeptLinesInRows(int top, int bottom) const {
     const std::ptrdiff_t majorStep = alongX ? step : step * row;
     const std::ptrdiff_t minorStep = alongX ? row : 1;
     const std::int64_t p = a0 + t0 * step, q = a1 + across.q;
-    std::uint32_t* px = bits + (alongX ? q * row + p : p * row + q);
     const std::uint32_t src = l.pixel;
-    std::int64_t rem = across.rem;
-    const std::int64_t inc = across.inc, den = across.den;
-    *px = src;
-    if (inc >= 0) {
-      for (std::int64_t k = t0; k < t1; ++k) {
-        rem += inc;
-        const std::int64_t carry = -static_cast<std::int64_t>(rem >= den);
-        rem -= den & carry;
-        px += majorStep + (minorStep & carry);
-        *px = src;
-      }
-    } else {
-      for (std::int64_t k = t0; k < t1; ++k) {
-        rem += inc;
-        const std::int64_t borrow = rem >> 63;
-        rem += den & borrow;
-        px += majorStep - (minorStep & borrow);
-        *px = src;
-      }
-    }
+    WalkSteps(bits + (alongX ? q * row + p : p * row + q), t1 - t0, across, majorStep, minorStep,
+              [src](std::uint32_t* at) { *at = src; });
   }
 }
 
