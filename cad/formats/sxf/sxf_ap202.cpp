@@ -903,13 +903,22 @@ void GraphWriter::Run() {
 // An instance: its id, the number of its name (7 bits a byte, low bits
 // first), its parameters packed as the parser packs them (p21::Pack).
 
-std::uint64_t GetVarint(const unsigned char*& p) {
-  std::uint64_t v = *p & 0x7F;
+// Inlined where it is read: most numbers take one byte, and the pointer
+// then stays in a register.
+[[gnu::always_inline]] inline std::uint64_t GetVarint(const unsigned char*& p) {
+  const unsigned char* q = p;
+  std::uint64_t v = *q;
+  if (v < 0x80) [[likely]] {
+    p = q + 1;
+    return v;
+  }
+  v &= 0x7F;
   int shift = 7;
-  while (*p++ & 0x80) {
-    v |= static_cast<std::uint64_t>(*p & 0x7F) << shift;
+  while (*q++ & 0x80) {
+    v |= static_cast<std::uint64_t>(*q & 0x7F) << shift;
     shift += 7;
   }
+  p = q;
   return v;
 }
 unsigned char* PutVarint(unsigned char* p, std::uint64_t v) {
@@ -1074,12 +1083,14 @@ struct Inst {
 struct Node {
   Inst inst;
   std::string_view name;  // upper case
+  std::uint32_t code = 0;  // the name's number in the store
 };
 
 Node NodeAt(const Store& store, const unsigned char* p) {
   Node n;
   n.inst.id = static_cast<std::int64_t>(GetVarint(p));
-  n.name = store.Name(static_cast<std::uint32_t>(GetVarint(p)));
+  n.code = static_cast<std::uint32_t>(GetVarint(p));
+  n.name = store.Name(n.code);
   n.inst.params = ItemsAt(p);
   return n;
 }
@@ -1895,12 +1906,15 @@ void GraphReader::Run() {
     if (nm == "COMPOSITE_CURVE") r |= kCompositeCurveName;
     roles[code] = r;
   }
-  auto role = [&](std::size_t k) { return roles[f_.CodeAt(k)]; };
-  // Every reference must name an instance of the file.
+  // Every reference must name an instance of the file; each instance's
+  // roles kept on the way, for the passes below.
+  std::vector<std::uint8_t> roleAt(count);
   for (std::size_t at = 0; at < count; ++at) {
     const Node nd = node(at);
+    roleAt[at] = roles[nd.code];
     CheckRefs(nd.inst, nd.inst.params);
   }
+  auto role = [&](std::size_t k) { return roleAt[k]; };
   bool sheet = false;
   for (std::size_t at = 0; at < count && !sheet; ++at)
     sheet = (role(at) & kSheetName) != 0;
@@ -2231,12 +2245,6 @@ void Store::Add(std::int64_t id, std::string_view name, std::string_view packed)
   std::memcpy(r, head, n);
   std::memcpy(r + n, packed.data(), packed.size());
   at_.push_back(r);
-}
-
-std::uint32_t Store::CodeAt(std::size_t k) const {
-  const unsigned char* p = at_[k];
-  GetVarint(p);
-  return static_cast<std::uint32_t>(GetVarint(p));
 }
 
 const unsigned char* Store::Find(std::int64_t id) const {

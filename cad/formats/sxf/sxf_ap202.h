@@ -98,9 +98,7 @@ class Store {
   const unsigned char* Record(std::size_t k) const { return at_[k]; }
   const unsigned char* Find(std::int64_t id) const;
   std::string_view Name(std::uint32_t code) const { return upper_[code]; }
-  // The number of the name of the instance at place k, and how many names
-  // the file has (numbers 0 to Names() - 1).
-  std::uint32_t CodeAt(std::size_t k) const;
+  // How many names the file has (numbers 0 to Names() - 1).
   std::size_t Names() const { return upper_.size(); }
   std::size_t FirstDuplicate() const { return hasDuplicate_ ? duplicate_ : at_.size(); }
 

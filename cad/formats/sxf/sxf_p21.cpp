@@ -94,6 +94,33 @@ constexpr bool IsSpace(char c) {
 }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Eight bytes at once, for runs of digits: the bytes at p as one word (the
+// first in its low byte).
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+// How many of the word's bytes, from its first, are ASCII digits.  A byte is
+// a digit when it and the byte six above it both lie in 0x30-0x3F; a carry
+// out of a byte only reaches later bytes, so every byte up to the first that
+// is no digit is judged rightly.
+inline int LeadingDigits(std::uint64_t w) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThirties = 0x3030303030303030u,
+                          kSixes = 0x0606060606060606u;
+  const std::uint64_t other = ((w & kHigh) ^ kThirties) | (((w + kSixes) & kHigh) ^ kThirties);
+  return other ? __builtin_ctzll(other) / 8 : 8;
+}
+// The value of the word's first n digits (1 to 8, the first the most
+// significant): moved to the word's top bytes with zeros before them, then
+// pairs, fours and eights of them summed as lanes of the word.
+inline std::uint64_t DigitsValue(std::uint64_t w, int n) {
+  std::uint64_t d = (w & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - n));
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+  return (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+}
+
 // The end of the number token at p (a sign, digits, a point and an
 // exponent with its sign, in any order, as the parse has always taken
 // them), at most end; *real when it has a point or an exponent.
@@ -104,6 +131,11 @@ const char* ScanNumber(const char* p, const char* end, bool* real) {
     const char ch = *p;
     if (IsDigit(ch)) {
       ++p;
+      while (end - p >= 8) {
+        const int n = LeadingDigits(Load8(p));
+        p += n;
+        if (n < 8) break;
+      }
     } else if (ch == '.' || ch == 'E' || ch == 'e') {
       *real = true;
       ++p;
@@ -133,10 +165,23 @@ constexpr const bool (&kNameChar)[256] = kByteClasses.name;
 constexpr const bool (&kPlainChar)[256] = kByteClasses.plain;
 
 // std::from_chars of an integer, with its common form (up to eighteen
-// digits, which cannot overflow) read at once.
+// digits, which cannot overflow) read at once; the first eight digits at
+// once when the window holds eight bytes.
 std::from_chars_result Number(const char* b, const char* e, std::int64_t* out) {
   const char* p = b;
   std::int64_t v = 0;
+  if (e - b >= 8) {
+    const std::uint64_t w = Load8(b);
+    const int digits = LeadingDigits(w);
+    if (digits == 0) return std::from_chars(b, e, *out);
+    const std::uint64_t d = DigitsValue(w, digits);
+    v = static_cast<std::int64_t>(d);
+    p = b + digits;
+    if (digits < 8) {
+      *out = v;
+      return {p, std::errc()};
+    }
+  }
   while (p < e && p - b < 18 && IsDigit(*p)) v = v * 10 + (*p++ - '0');
   if (p == b || (p < e && IsDigit(*p))) return std::from_chars(b, e, *out);
   *out = v;

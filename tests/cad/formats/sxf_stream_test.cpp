@@ -465,6 +465,54 @@ TEST_F(SxfStreamTest, RealsOfInstancesAreTheDoublesOfFromChars) {
   }
 }
 
+TEST_F(SxfStreamTest, IdsAndReferencesAreTheIntegersOfFromChars) {
+  // Instance numbers and references of every length up to nineteen digits,
+  // leading zeros among them, each followed by each kind of byte that ends
+  // it: the values std::from_chars gives, by the whole parse and by the
+  // packed stream through windows that cut them; twenty digits refused.
+  std::mt19937 rng(11);
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + rng() % 10);
+    if (d.find_first_not_of('0') == std::string::npos) d.back() = '1';
+    if (n == 19) d[0] = static_cast<char>('0' + rng() % 9);  // below 2^63
+    return d;
+  };
+  const char* const commas[] = {",", " ,", "/**/,", "\n,"};
+  const char* const closes[] = {")", " )", "\t)"};
+  std::vector<std::string> ids, refs;
+  std::string file = "ISO-10303-21;HEADER;ENDSEC;DATA;";
+  for (int k = 0; k < 2000; ++k) {
+    ids.push_back(digits(1 + k % 19));
+    refs.push_back(digits(1 + static_cast<int>(rng() % 19)));
+    file += "#" + ids.back() + (k % 7 == 0 ? " = " : "=") + "R(#" + refs.back() +
+            commas[rng() % 4] + "#" + refs.back() + closes[rng() % 3] + ";";
+  }
+  file += "ENDSEC;END-ISO-10303-21;";
+  p21::File f;
+  std::string err;
+  ASSERT_TRUE(p21::Parse(file, &f, &err)) << cw::Cp932ToUtf8(err);
+  ASSERT_EQ(f.data.size(), ids.size());
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    std::int64_t id = 0, ref = 0;
+    std::from_chars(ids[k].data(), ids[k].data() + ids[k].size(), id);
+    std::from_chars(refs[k].data(), refs[k].data() + refs[k].size(), ref);
+    EXPECT_EQ(f.data[k].id, id) << ids[k];
+    ASSERT_EQ(f.data[k].params.size(), 2u) << ids[k];
+    for (const p21::Value& v : f.data[k].params) {
+      ASSERT_EQ(v.kind, p21::Value::Ref) << refs[k];
+      EXPECT_EQ(v.integer, ref) << refs[k];
+    }
+  }
+  ExpectSame(file, {3, 9, 17, 0});
+  for (const char* bad : {"#12345678901234567890=R(#1);", "#1=R(#12345678901234567890);"}) {
+    const std::string b = std::string("ISO-10303-21;HEADER;ENDSEC;DATA;") + bad +
+                          "ENDSEC;END-ISO-10303-21;";
+    EXPECT_FALSE(p21::Parse(b, &f, &err)) << bad;
+    ExpectSame(b, {5, 0});
+  }
+}
+
 TEST_F(SxfStreamTest, AFileThatChangesAfterTheOpenGivesErrorsNotOtherFeatures) {
   // The features are read again from the file when served: a file cut or
   // rewritten after the open gives an error for them, never a crash or
