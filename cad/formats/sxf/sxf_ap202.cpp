@@ -968,7 +968,7 @@ struct Val {
   const unsigned char* end = nullptr;  // the bytes after the value
 };
 
-Items ItemsAt(const unsigned char*& p) {
+[[gnu::always_inline]] inline Items ItemsAt(const unsigned char*& p) {
   const auto count = static_cast<std::uint32_t>(GetVarint(p));
   const std::uint64_t length = GetVarint(p);
   const Items r(p, count);
@@ -976,14 +976,14 @@ Items ItemsAt(const unsigned char*& p) {
   return r;
 }
 
-std::string_view TextAt(const unsigned char*& p) {
+[[gnu::always_inline]] inline std::string_view TextAt(const unsigned char*& p) {
   const std::uint64_t n = GetVarint(p);
   const std::string_view r(reinterpret_cast<const char*>(p), n);
   p += n;
   return r;
 }
 
-Val ValAt(const unsigned char* p) {
+[[gnu::always_inline]] inline Val ValAt(const unsigned char* p) {
   Val v;
   v.kind = static_cast<Value::Kind>(*p++);
   switch (v.kind) {
@@ -1038,7 +1038,7 @@ class Items::Iter {
 };
 
 // The bytes after the value at p.
-const unsigned char* Skip(const unsigned char* p) {
+[[gnu::always_inline]] inline const unsigned char* Skip(const unsigned char* p) {
   switch (static_cast<Value::Kind>(*p++)) {
     case Value::String:
     case Value::Enum:
@@ -1086,7 +1086,7 @@ struct Node {
   std::uint32_t code = 0;  // the name's number in the store
 };
 
-Node NodeAt(const Store& store, const unsigned char* p) {
+[[gnu::always_inline]] inline Node NodeAt(const Store& store, const unsigned char* p) {
   Node n;
   n.inst.id = static_cast<std::int64_t>(GetVarint(p));
   n.code = static_cast<std::uint32_t>(GetVarint(p));
@@ -2247,11 +2247,7 @@ void Store::Add(std::int64_t id, std::string_view name, std::string_view packed)
   at_.push_back(r);
 }
 
-const unsigned char* Store::Find(std::int64_t id) const {
-  if (id >= 0 && static_cast<std::uint64_t>(id) < dense_.size()) {
-    const std::uint32_t k = dense_[static_cast<std::size_t>(id)];
-    if (k) return at_[k - 1];
-  }
+const unsigned char* Store::FindSparse(std::int64_t id) const {
   const auto it = sparse_.find(id);
   return it == sparse_.end() ? nullptr : at_[it->second];
 }

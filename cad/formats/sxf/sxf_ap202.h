@@ -96,7 +96,13 @@ class Store {
   // number; the place of the first instance whose id an earlier one had
   // (size() when none).
   const unsigned char* Record(std::size_t k) const { return at_[k]; }
-  const unsigned char* Find(std::int64_t id) const;
+  const unsigned char* Find(std::int64_t id) const {
+    if (id >= 0 && static_cast<std::uint64_t>(id) < dense_.size()) {
+      const std::uint32_t k = dense_[static_cast<std::size_t>(id)];
+      if (k) return at_[k - 1];
+    }
+    return FindSparse(id);
+  }
   std::string_view Name(std::uint32_t code) const { return upper_[code]; }
   // How many names the file has (numbers 0 to Names() - 1).
   std::size_t Names() const { return upper_.size(); }
@@ -104,6 +110,7 @@ class Store {
 
  private:
   unsigned char* Room(std::size_t n);
+  const unsigned char* FindSparse(std::int64_t id) const;
   std::uint32_t NameCode(std::string_view raw);
 
   std::vector<const unsigned char*> at_;  // each instance's record, in file order
