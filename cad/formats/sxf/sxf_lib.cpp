@@ -1092,15 +1092,15 @@ int OpenReadGraph(const char* path, char* author, char* organisation, char* text
     p21::Instance inst;
     for (;;) {
       std::uint64_t at = 0;
-      std::string_view packed;
-      const int r = in->NextPacked(&inst, &at, &packed, &err);
+      std::string_view name, packed;
+      const int r = in->NextPacked(&inst, &at, &name, &packed, &err);
       if (r < 0) return Error(kSrc, kErrFormat, err);
       if (r == 0) break;
       // Room for the rest, judged from the bytes the first instances took:
       // the list is not moved again and again as it grows.
       if (store->size() == 1000 && at > 0)
         store->Reserve(std::min<std::uint64_t>(size / at * 1100 + 1000, maxInstances));
-      store->Add(inst.id, inst.name, packed);
+      store->Add(inst.id, name, packed);
     }
     in.reset();
   }

@@ -435,6 +435,10 @@ class Parser {
   // Data instances' parameters packed into *pack, not parsed into values;
   // null: into values.
   void PackTo(Packer* pack) { pack_ = pack; }
+  // The name of the last data instance packed, as written (in the window,
+  // or in the instance's name when it was read step by step; empty for a
+  // complex instance).
+  std::string_view PackedName() const { return packedName_; }
   bool LastSimple() const { return lastSimple_; }
   // Whether the last instance read had no comment or SXF block mark
   // between its '#' and its closing parenthesis.
@@ -703,7 +707,8 @@ class Parser {
   bool PackBody(Instance* inst, std::size_t marks) {
     Packer& o = *pack_;
     o.Clear();
-    if (Peek() != '(' && PackPlain(inst)) {
+    packedName_ = {};
+    if (Peek() != '(' && PackPlain()) {
       lastPlain_ = true;
       lastSimple_ = false;
       return true;
@@ -731,6 +736,7 @@ class Parser {
       o.Close(head, count);
     } else {
       if (!Name(&inst->name)) return false;
+      packedName_ = inst->name;
       SkipSpace();
       if (!PackItems(0)) return false;
     }
@@ -743,7 +749,7 @@ class Parser {
   // enumerations, unset and derived values and lists of them.  False, with
   // nothing packed, for anything else: the parse step by step reads it
   // then, and finds what is wrong with it.
-  bool PackPlain(Instance* inst) {
+  bool PackPlain() {
     const char* p = s_.data() + pos_;
     const char* const e = s_.data() + s_.size();
     const char* const nameBegin = p;
@@ -755,7 +761,7 @@ class Parser {
       pack_->Truncate(start);
       return false;
     }
-    if (inst->name != name) inst->name.assign(name);
+    packedName_ = name;
     pos_ = static_cast<std::size_t>(p - s_.data());
     return true;
   }
@@ -1177,6 +1183,7 @@ class Parser {
   std::vector<std::string_view>* texts_ = nullptr;
   Packer* pack_ = nullptr;
   bool lastSimple_ = false;
+  std::string_view packedName_;
 };
 
 }  // namespace
@@ -1364,8 +1371,8 @@ int InstanceStream::Next(Instance* inst, std::uint64_t* at, bool* plain, std::st
   return r;
 }
 
-int InstanceStream::NextPacked(Instance* inst, std::uint64_t* at, std::string_view* packed,
-                               std::string* error) {
+int InstanceStream::NextPacked(Instance* inst, std::uint64_t* at, std::string_view* name,
+                               std::string_view* packed, std::string* error) {
   Impl& m = *impl_;
   std::uint64_t start = 0;
   m.p.TextsTo(nullptr);
@@ -1383,6 +1390,7 @@ int InstanceStream::NextPacked(Instance* inst, std::uint64_t* at, std::string_vi
   if (r == 1) {
     ++m.count;
     *at = start;
+    *name = m.p.PackedName();
     *packed = m.packed.View();
   }
   return r;

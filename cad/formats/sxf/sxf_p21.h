@@ -85,9 +85,11 @@ class InstanceStream {
   // mark lies inside it (Again gives it back then); 0 the file ended well;
   // -1 an error, with *error.
   int Next(Instance* inst, std::uint64_t* at, bool* plain, std::string* error);
-  // As Next, with the parameters packed (as Pack packs them) into *packed
-  // (valid until the next call) and inst->params left as they were.
-  int NextPacked(Instance* inst, std::uint64_t* at, std::string_view* packed, std::string* error);
+  // As Next, with the instance's name as written into *name and its
+  // parameters packed (as Pack packs them) into *packed, both valid until
+  // the next call; inst->name and inst->params are not to be read then.
+  int NextPacked(Instance* inst, std::uint64_t* at, std::string_view* name,
+                 std::string_view* packed, std::string* error);
   // The plain instance Next read at offset at, read again.  False with
   // *error when the file no longer holds it.
   bool Again(std::uint64_t at, Instance* inst, std::string* error);

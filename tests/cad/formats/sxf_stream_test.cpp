@@ -107,8 +107,9 @@ std::string Hex(std::string_view bytes) {
 }
 
 // A data instance with its parameters packed.
-std::string PackedText(const p21::Instance& i, std::string_view packed) {
-  return "#" + std::to_string(i.id) + "@" + std::to_string(i.line) + " " + i.name + " " + Hex(packed);
+std::string PackedText(const p21::Instance& i, std::string_view name, std::string_view packed) {
+  return "#" + std::to_string(i.id) + "@" + std::to_string(i.line) + " " + std::string(name) + " " +
+         Hex(packed);
 }
 
 // What the whole-file parse gives, its data instances packed by p21::Pack.
@@ -122,7 +123,7 @@ std::vector<std::string> WholePacked(const std::string& bytes, const p21::Limits
   for (const p21::Instance& i : f.data) {
     std::string packed;
     p21::Pack(i.params, &packed);
-    out.push_back(PackedText(i, packed));
+    out.push_back(PackedText(i, i.name, packed));
   }
   return out;
 }
@@ -143,12 +144,12 @@ std::vector<std::string> StreamedPacked(const std::filesystem::path& path, std::
   p21::Instance inst;
   for (;;) {
     std::uint64_t at = 0;
-    std::string_view packed;
-    const int r = in.NextPacked(&inst, &at, &packed, &err);
+    std::string_view name, packed;
+    const int r = in.NextPacked(&inst, &at, &name, &packed, &err);
     if (r < 0) return {"error " + err};
     if (r == 0) break;
     EXPECT_TRUE(inst.params.empty());
-    out.push_back(PackedText(inst, packed));
+    out.push_back(PackedText(inst, name, packed));
   }
   return out;
 }
