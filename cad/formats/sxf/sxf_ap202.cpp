@@ -1084,6 +1084,7 @@ struct Node {
   Inst inst;
   std::string_view name;  // upper case
   std::uint32_t code = 0;  // the name's number in the store
+  const unsigned char* end = nullptr;  // the bytes after its parameters
 };
 
 [[gnu::always_inline]] inline Node NodeAt(const Store& store, const unsigned char* p) {
@@ -1092,6 +1093,7 @@ struct Node {
   n.code = static_cast<std::uint32_t>(GetVarint(p));
   n.name = store.Name(n.code);
   n.inst.params = ItemsAt(p);
+  n.end = p;
   return n;
 }
 
@@ -1205,14 +1207,12 @@ class GraphReader {
     numbers[i.id] = no;
   }
 
-  // Lists nest no deeper than the parser allows, so this recursion is
-  // bounded by its depth limit.
-  void CheckRefs(const Inst& from, const Items& values) const {
-    CheckRefs(from, values.first(), values.size());
-  }
-  // The same over the encoded bytes of count values from p.
-  void CheckRefs(const Inst& from, const unsigned char* p, std::size_t count) const {
-    for (; count > 0; --count) {
+  // The values of an instance's parameters lie one after the other, the
+  // items of a list right after its count and length: one walk over the
+  // bytes meets every value at any depth, in the order of the text.
+  void CheckRefs(const Node& n) const {
+    const unsigned char* p = n.inst.params.first();
+    while (p < n.end) {
       switch (static_cast<Value::Kind>(*p++)) {
         case Value::String:
         case Value::Enum:
@@ -1223,7 +1223,7 @@ class GraphReader {
           GetVarint(p);
           break;
         case Value::Ref:
-          if (const std::int64_t id = Unzigzag(GetVarint(p)); !f_.Find(id)) At(id, from);
+          if (const std::int64_t id = Unzigzag(GetVarint(p)); !f_.Find(id)) At(id, n.inst);
           break;
         case Value::Real:
           p += sizeof(double);
@@ -1234,13 +1234,10 @@ class GraphReader {
         case Value::Typed:
           p += GetVarint(p);
           [[fallthrough]];
-        case Value::List: {
-          const std::uint64_t n = GetVarint(p);
-          const std::uint64_t length = GetVarint(p);
-          CheckRefs(from, p, static_cast<std::size_t>(n));
-          p += length;
+        case Value::List:
+          GetVarint(p);  // the count and length of its items, which follow
+          GetVarint(p);
           break;
-        }
       }
     }
   }
@@ -1912,7 +1909,7 @@ void GraphReader::Run() {
   for (std::size_t at = 0; at < count; ++at) {
     const Node nd = node(at);
     roleAt[at] = roles[nd.code];
-    CheckRefs(nd.inst, nd.inst.params);
+    CheckRefs(nd);
   }
   auto role = [&](std::size_t k) { return roleAt[k]; };
   bool sheet = false;

@@ -497,6 +497,39 @@ TEST_F(SxfAp202Test, DamagedGraphsAreRefusedWithAMessage) {
   }
 }
 
+TEST_F(SxfAp202Test, AMissingReferenceAtAnyDepthIsTheOneReported) {
+  // References inside lists, lists of lists and typed values, after texts,
+  // enumerations and binaries that hold '#': the first missing one in the
+  // order of the text is named, with the instance that holds it.
+  const std::string good = Slurp(Data("golden.p21"));
+  const std::string anchor = "#402=INVISIBILITY(";
+  ASSERT_NE(good.find(anchor), std::string::npos);
+  const struct {
+    const char* instance;
+    const char* at;
+    const char* missing;
+  } cases[] = {
+      {"#403=LINE('',(1.,(2.,#5001)),#5002);", "#403: ", "#5001"},
+      {"#403=LINE('',PARAMETER_VALUE((#5003)),#5004);", "#403: ", "#5003"},
+      {"#403=LINE('',(1.,(2.,'a'),()),#5005);", "#403: ", "#5005"},
+      {"#403=LINE('#5006',(.E.,\"0F\",$,*),#5007);", "#403: ", "#5007"},
+      {"#404=(A((#10,(#5008)))B(#5009));", "#404: ", "#5008"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    bytes.insert(bytes.find(anchor), std::string(c.instance) + "\r\n");
+    const auto p = Out("ref.p21");
+    Spit(p, bytes);
+    Contents got;
+    std::string msg;
+    EXPECT_FALSE(ReadAll(p, 0, &got, &msg)) << c.instance;
+    const std::string text = cw::Cp932ToUtf8(msg);
+    EXPECT_NE(text.find(std::string(c.at) + "参照先のインスタンスがありません: " + c.missing),
+              std::string::npos)
+        << c.instance << ": " << text;
+  }
+}
+
 TEST_F(SxfAp202Test, ASubfigureThatPlacesItselfIsReadAsItStands) {
   // The graph cycles through the sub-figure's own map; the library only
   // names the placed sub-figure (the drawing reader guards the expansion).
