@@ -489,11 +489,12 @@ class Parser {
   // Skips white space and comments; the markers of an SXF block are
   // skipped while its inside is read.
   void SkipSpace() {
-    // Blanks, and nothing else to skip, the common cases, decided inline.
-    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
+    // Blanks and line ends, and nothing else to skip, the common cases,
+    // decided inline.
+    while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
     if (pos_ < s_.size()) {
       const char c = s_[pos_];
-      if (!IsSpace(c) && c != '/' && c != 'S') return;
+      if (c != '/' && c != 'S') return;
     }
     SkipSpaceSlow();
   }
