@@ -384,7 +384,8 @@ class Parser {
       }
       SkipSpace();
       if (AtEnd()) return Fail("ENDSEC がありません") ? 0 : -1;
-      if (Keyword("ENDSEC")) {
+      // An instance starts with '#': the keyword is looked for only at an 'E'.
+      if (s_[pos_] == 'E' && Keyword("ENDSEC")) {
         if (!Expect(';')) return -1;
         inData_ = false;
         continue;
