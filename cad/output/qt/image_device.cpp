@@ -389,6 +389,23 @@ void ImageDevice::SetLineBatching(bool on, int bands) {
   m_bands = std::max(0, bands);
 }
 
+bool ImageDevice::KeepsThinLines() const {
+  return m_batching && m_rop == RasterOp::Copy && m_painter.isActive();
+}
+
+void ImageDevice::TakeThinLines(const DevThinLine* lines, std::size_t count) {
+  // Each line as Line takes it after the pen was set to it: a thin solid
+  // pen never reaches the painter, so only the kept pen is put back.
+  const DevPen keep = m_pen;
+  DevPen pen{PenStyle::Solid, 1, 0};
+  for (std::size_t i = 0; i < count; ++i) {
+    pen.color = lines[i].color;
+    m_pen = pen;
+    Line(lines[i].a, lines[i].b);
+  }
+  m_pen = keep;
+}
+
 void ImageDevice::WaitForSetters() {
   if (m_setters > 0) m_setDone.acquire(m_setters);
   m_setters = 0;

@@ -98,6 +98,8 @@ class ImageDevice final : public Device {
   // batching turned off and the device's end wait for them and set the
   // rest.  bands: how many (0: one a processor this process may run on).
   void SetLineBatching(bool on, int bands = 0);
+  bool KeepsThinLines() const override;
+  void TakeThinLines(const DevThinLine* lines, std::size_t count) override;
 
  private:
   struct KeptLine {
