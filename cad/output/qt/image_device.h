@@ -106,6 +106,10 @@ class ImageDevice final : public Device {
     DevPoint a, b;
     std::uint32_t pixel;  // RGB32 with the alpha byte set
   };
+  // A one-pixel solid line in copy mode (pixel: its RGB32 with the alpha
+  // byte set) kept while batching, or passed over when it lies wholly
+  // beside the image; false when its ends lie beyond what is kept.
+  bool KeepThinLine(DevPoint a, DevPoint b, std::uint32_t pixel);
   void FlushLines() {
     if (!m_kept.empty() || m_setters > 0) SetKeptLines(true);
   }
