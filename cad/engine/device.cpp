@@ -88,4 +88,6 @@ void DrawGlyphRunAsTexts(Device& device, const DevGlyphRun& run) {
 
 void Device::GlyphRun(const DevGlyphRun& run) { DrawGlyphRunAsTexts(*this, run); }
 
+void Device::TakeThinLines(const DevThinLine*, std::size_t) {}
+
 }  // namespace tv

@@ -18,6 +18,7 @@
 //    (coordinates beyond what it handles); the caller then approximates it.
 //  - Colours are 0x00BBGGRR.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -152,6 +153,12 @@ struct DevCaps {
   int height = 0;
 };
 
+// A one-pixel solid line of a colour, worked out apart from the device.
+struct DevThinLine {
+  DevPoint a, b;
+  FigColor color = 0;
+};
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -182,7 +189,17 @@ class Device {
   // A 0x00RRGGBB (alpha ignored) image of w x h pixels, rows `stride`
   // pixels apart, stretched into dst.
   virtual void Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h, int stride) = 0;
+
+  // Devices that keep one-pixel solid lines drawn in copy mode to set them
+  // together say so here while they do: a long run of such lines may then
+  // be worked out on several threads and handed over in drawing order.
+  virtual bool KeepsThinLines() const { return false; }
+  // Lines as Line draws them one by one, each with a one-pixel solid pen of
+  // its colour, in order; the pen set before is the pen afterwards.  Only
+  // while KeepsThinLines.
+  virtual void TakeThinLines(const DevThinLine* lines, std::size_t count);
 };
+
 
 // A glyph run as one Text call per cell, each character in its cell.
 void DrawGlyphRunAsTexts(Device& device, const DevGlyphRun& run);

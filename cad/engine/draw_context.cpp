@@ -204,6 +204,18 @@ int DcPushDC(DrawContext* dc, tv::Device* device) {
   return 1;
 }
 
+void DcCopyInto(const DrawContext& from, tv::Device* out, DrawContext* to) {
+  to->mapping = from.mapping;
+  to->pen = from.pen;
+  to->lineTypes = from.lineTypes;
+  to->print = from.print;
+  to->marks = from.marks;
+  to->strokeText = from.strokeText;
+  to->feedback = from.feedback;
+  to->output = {};
+  DcPushDC(to, out);
+}
+
 void DcPopDC(DrawContext* dc) {
   DcResetPens(dc, 0);
   if (dc->output.depth <= 0) return;

@@ -221,6 +221,9 @@ void DcPopDC(tv::DrawContext* dc);
 void DcSetCopyMode(tv::DrawContext* dc);
 void DcSetXorMode(tv::DrawContext* dc);
 void DcResetPens(tv::DrawContext* dc, int bNew);
+// Makes `to` draw as `from` does, into `out` alone: the mapping, pens, line
+// types and styles are copied; no pen or brush counts as selected on out.
+void DcCopyInto(const tv::DrawContext& from, tv::Device* out, tv::DrawContext* to);
 
 // ---- Mapping -------------------------------------------------------------------
 void DcSetDeviceRect(tv::DrawContext* dc, int left, int top, int right, int bottom);

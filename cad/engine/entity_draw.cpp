@@ -1,8 +1,16 @@
 #include "cad/engine/entity_draw.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cad/engine/line_types.h"
@@ -258,6 +266,226 @@ bool DrawLoop(const Store& store, int interval, bool pollEach, Fn&& draw) {
 
 }  // namespace
 
+namespace {
+
+// Records of the free lines a thread works out at a time: whole abort-poll
+// intervals.
+constexpr int kLineWalkChunk = 4 * DRAW_POLL_LINES;
+constexpr int kMaxLineWalkThreads = 8;
+
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// The device of a thread working out free lines: it takes the one-pixel
+// solid lines with their colours; anything else drawn marks the record
+// that drew it as one to be drawn on the real device.
+class ThinLineGather final : public Device {
+ public:
+  ThinLineGather(const DevCaps& caps, const DevRect& box, FigColor back)
+      : m_caps(caps), m_box(box), m_back(back) {}
+  std::vector<DevThinLine> lines;
+  bool other = false;
+  void Restart() {
+    other = false;
+    m_thin = false;
+  }
+  DevCaps Caps() const override { return m_caps; }
+  DevRect ClipBox() const override { return m_box; }
+  void SetPen(const DevPen& pen) override {
+    m_thin = pen == DevPen{PenStyle::Solid, 1, pen.color};
+    m_colour = pen.color;
+  }
+  void SetBrush(const DevBrush&) override { other = true; }
+  void SetRasterOp(RasterOp) override { other = true; }
+  void SetTextColor(FigColor) override { other = true; }
+  void SetBackground(bool, FigColor) override { other = true; }
+  FigColor BackgroundColor() const override { return m_back; }
+  void Line(DevPoint a, DevPoint b) override {
+    if (m_thin) lines.push_back({a, b, m_colour});
+    else other = true;
+  }
+  void Polyline(const DevPoint*, int) override { other = true; }
+  void Polygon(const DevPoint*, int) override { other = true; }
+  bool Ellipse(const DevRect&) override { return other = true; }
+  bool Arc(const DevRect&, DevPoint, DevPoint) override { return other = true; }
+  void Rectangle(const DevRect&) override { other = true; }
+  void SetPixel(DevPoint, FigColor) override { other = true; }
+  void Text(const DevText&) override { other = true; }
+  void GlyphRun(const DevGlyphRun&) override { other = true; }
+  void Image(const DevRect&, const std::uint32_t*, int, int, int) override { other = true; }
+
+ private:
+  DevCaps m_caps;
+  DevRect m_box;
+  FigColor m_back;
+  bool m_thin = false;  // the pen set last is one pixel, solid
+  FigColor m_colour = 0;
+};
+
+// A run of free lines worked out on some thread.
+struct LineChunk {
+  int begin = 0, end = 0;  // the records [begin, end)
+  int gathered = 0;  // the records [begin, begin + gathered) drew thin lines alone
+  std::vector<DevThinLine> lines;  // theirs, in order
+  // How many lines were gathered before each abort-poll record, from begin.
+  std::vector<std::size_t> marks;
+  bool ready = false;
+};
+
+}  // namespace
+
+bool EntityDrawer::DrawFreeLines(DrawContext* dc) {
+  const auto& lines = m_doc.m_Lines;
+  const int n = lines.Count();
+  Device* out = dc->output.current;
+  if (lineWalkThreads != 1 && n >= 2 * kLineWalkChunk && out && out->KeepsThinLines()) {
+    const int threads =
+        lineWalkThreads > 1 ? lineWalkThreads : std::min(UsableProcessors(), kMaxLineWalkThreads);
+    if (threads > 1) return DrawFreeLinesSplit(dc, threads);
+  }
+  return DrawLoop(lines, DRAW_POLL_LINES, false, [&](int i) {
+    FigColor c;
+    const tagFIGLINE& rec = lines[i];
+    if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c)) return false;
+    FigDrawLine(c, &rec, dc);
+    return true;
+  });
+}
+
+// The free lines' walk (pen, clipping, mapping, dashes) split into runs of
+// records worked out on several threads into thin lines, handed to the
+// device in drawing order.  A run stops at the first record that draws
+// anything else; from there the caller draws it as the serial walk does.
+// The abort is polled at the serial walk's records, on the caller's thread.
+bool EntityDrawer::DrawFreeLinesSplit(DrawContext* dc, int threads) {
+  const auto& lines = m_doc.m_Lines;
+  const int n = lines.Count();
+  Device* out = dc->output.current;
+  std::vector<LineChunk> chunks(static_cast<std::size_t>((n + kLineWalkChunk - 1) / kLineWalkChunk));
+  for (std::size_t k = 0; k < chunks.size(); ++k) {
+    chunks[k].begin = static_cast<int>(k) * kLineWalkChunk;
+    chunks[k].end = std::min(n, chunks[k].begin + kLineWalkChunk);
+  }
+  std::mutex mutex;
+  std::condition_variable readyCv;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  // One thread's context and device.
+  struct Walker {
+    DrawContext dc;
+    ThinLineGather gather;
+    Walker(const DrawContext& from, Device* out)
+        : gather(out->Caps(), out->ClipBox(), out->BackgroundColor()) {
+      DcCopyInto(from, &gather, &dc);
+    }
+  };
+  auto work = [&](Walker& w, LineChunk& chunk) {
+    int i = chunk.begin;
+    try {
+      w.dc.pen.penSelected = false;
+      w.gather.Restart();
+      w.gather.lines.reserve(static_cast<std::size_t>(chunk.end - chunk.begin));
+      chunk.marks.reserve(kLineWalkChunk / DRAW_POLL_LINES);
+      for (; i < chunk.end; ++i) {
+        if ((i - chunk.begin) % DRAW_POLL_LINES == 0) chunk.marks.push_back(w.gather.lines.size());
+        FigColor c;
+        const tagFIGLINE& rec = lines[i];
+        if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c)) continue;
+        const std::size_t before = w.gather.lines.size();
+        FigDrawLine(c, &rec, &w.dc);
+        if (w.gather.other) {
+          w.gather.lines.resize(before);
+          break;
+        }
+      }
+      chunk.lines = std::move(w.gather.lines);
+      w.gather.lines = {};
+    } catch (...) {
+      // Drawn on the caller's thread instead, where whatever failed fails
+      // as in the serial walk.
+      i = chunk.begin;
+      chunk.lines = {};
+      chunk.marks.clear();
+      w.gather.lines = {};
+    }
+    chunk.gathered = i - chunk.begin;
+    std::lock_guard<std::mutex> lock(mutex);
+    chunk.ready = true;
+    readyCv.notify_all();
+  };
+  auto claim = [&](Walker& w) {
+    if (stop.load()) return false;
+    const std::size_t k = next.fetch_add(1);
+    if (k >= chunks.size()) return false;
+    work(w, chunks[k]);
+    return true;
+  };
+  // The contexts are copied here, before any thread starts: the caller's
+  // context changes as it draws.
+  std::vector<std::unique_ptr<Walker>> walkers;
+  for (int t = 0; t < threads; ++t) walkers.push_back(std::make_unique<Walker>(*dc, out));
+  std::vector<std::thread> helpers;
+  struct Join {
+    std::vector<std::thread>& helpers;
+    std::atomic<bool>& stop;
+    ~Join() {
+      stop.store(true);
+      for (std::thread& t : helpers) t.join();
+    }
+  } join{helpers, stop};
+  for (int t = 1; t < threads; ++t) {
+    try {
+      Walker* w = walkers[static_cast<std::size_t>(t)].get();
+      helpers.emplace_back([&claim, w] {
+        while (claim(*w)) {
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // the threads to be had do it
+    }
+  }
+  Walker& own = *walkers[0];
+  for (LineChunk& chunk : chunks) {
+    // Until this run is ready, the caller works out the next unclaimed one.
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (chunk.ready) break;
+      }
+      if (claim(own)) continue;
+      std::unique_lock<std::mutex> lock(mutex);
+      readyCv.wait(lock, [&] { return chunk.ready; });
+      break;
+    }
+    int serialFrom = chunk.begin + chunk.gathered;
+    for (std::size_t k = 0; k < chunk.marks.size(); ++k) {
+      const int record = chunk.begin + static_cast<int>(k) * DRAW_POLL_LINES;
+      if (record >= serialFrom) break;
+      if (!out->KeepsThinLines()) {
+        serialFrom = record;
+        break;
+      }
+      if (IsDrawAbortRequested()) return false;
+      const std::size_t from = chunk.marks[k];
+      const std::size_t to = k + 1 < chunk.marks.size() ? chunk.marks[k + 1] : chunk.lines.size();
+      out->TakeThinLines(chunk.lines.data() + from, to - from);
+    }
+    chunk.lines = {};
+    for (int i = serialFrom; i < chunk.end; ++i) {
+      if (i % DRAW_POLL_LINES == 0 && IsDrawAbortRequested()) return false;
+      FigColor c;
+      const tagFIGLINE& rec = lines[i];
+      if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c)) continue;
+      FigDrawLine(c, &rec, dc);
+    }
+  }
+  return true;
+}
+
 int EntityDrawer::DrawAll(DrawContext* dc) {
   if (!dc) return 0;
   // Nothing this pass calls may leave the display colours changed.
@@ -286,16 +514,7 @@ int EntityDrawer::DrawAll(DrawContext* dc) {
   if (d.bShowHatches) run(m_doc.m_Hatches, 1, true, FIG_HATCH, all);
   // The free lines are drawn from their records in the store (DrawKind
   // copies a line by its number, which may name a polyline's segment).
-  if (done) {
-    const auto& lines = m_doc.m_Lines;
-    done = DrawLoop(lines, DRAW_POLL_LINES, false, [&](int i) {
-      FigColor c;
-      const tagFIGLINE& rec = lines[i];
-      if (!visible(rec.head, &c)) return false;
-      FigDrawLine(c, &rec, dc);
-      return true;
-    });
-  }
+  if (done) done = DrawFreeLines(dc);
   run(m_doc.m_Polylines, DRAW_POLL_POLYLINES, false, FIG_POLYLINE, all);
   run(m_doc.m_Circles, DRAW_POLL_OTHERS, false, FIG_CIRCLE, all);
   run(m_doc.m_Ellipses, DRAW_POLL_OTHERS, false, FIG_ELLIPSE, all);

@@ -65,6 +65,10 @@ class EntityDrawer : public IFigPainter {
 
   // Set after the colour dialog: the display-layer colour is in use.
   int displayLayerFlag = 0;
+  // Threads working out the free lines of DrawAll while the device keeps
+  // thin lines (the caller's included): 0 one a processor, 1 the caller
+  // alone.
+  int lineWalkThreads = 0;
   void UpdateDisplayLayerFlag();
 
   // ---- colours -----------------------------------------------------------------------
@@ -133,6 +137,9 @@ class EntityDrawer : public IFigPainter {
   void DrawKind(int kind, int index, FigColor colour, DrawContext* dc);
   const tagFIGHEADS* Head(int kind, int index) const;
   void NoteErasedArea(int kind, int index);
+  // The free lines of the store, as DrawAll draws them; false when aborted.
+  bool DrawFreeLines(DrawContext* dc);
+  bool DrawFreeLinesSplit(DrawContext* dc, int threads);
 
   CDrawDoc& m_doc;
   DisplayState m_ownDisplay;

@@ -222,23 +222,29 @@ void ImageDevice::SetBackground(bool transparent, FigColor color) {
   m_bk = color;
 }
 
+bool ImageDevice::KeepThinLine(DevPoint a, DevPoint b, std::uint32_t pixel) {
+  if (std::abs(a.x) >= kKeptLimit || std::abs(a.y) >= kKeptLimit || std::abs(b.x) >= kKeptLimit ||
+      std::abs(b.y) >= kKeptLimit)
+    return false;
+  // Every pixel of the line lies between its ends: one wholly beside the
+  // image sets none.
+  if (std::max(a.x, b.x) < 0 || std::max(a.y, b.y) < 0 || std::min(a.x, b.x) >= m_caps.width ||
+      std::min(a.y, b.y) >= m_caps.height)
+    return true;
+  if (m_kept.empty()) m_kept.reserve(kKeptMax);
+  m_kept.push_back({a, b, pixel});
+  if (m_kept.size() >= kKeptMax) SetKeptLines(false);
+  return true;
+}
+
 void ImageDevice::Line(DevPoint a, DevPoint b) {
   if (!m_painter.isActive()) return;
   if (a == b) return;
   if (m_pen.style == PenStyle::Null) return;
   if (m_batching && m_rop == RasterOp::Copy && m_pen.width <= 1 &&
-      m_pen.style == PenStyle::Solid && std::abs(a.x) < kKeptLimit && std::abs(a.y) < kKeptLimit &&
-      std::abs(b.x) < kKeptLimit && std::abs(b.y) < kKeptLimit) {
-    // Every pixel of the line lies between its ends: one wholly beside the
-    // image sets none.
-    if (std::max(a.x, b.x) < 0 || std::max(a.y, b.y) < 0 || std::min(a.x, b.x) >= m_caps.width ||
-        std::min(a.y, b.y) >= m_caps.height)
-      return;
-    if (m_kept.empty()) m_kept.reserve(kKeptMax);
-    m_kept.push_back({a, b, PixelPlotter::PixelOfColour(m_pen.color) | 0xFF000000u});
-    if (m_kept.size() >= kKeptMax) SetKeptLines(false);
+      m_pen.style == PenStyle::Solid &&
+      KeepThinLine(a, b, PixelPlotter::PixelOfColour(m_pen.color) | 0xFF000000u))
     return;
-  }
   FlushLines();
   if (m_pen.width > 1 || m_pen.style != PenStyle::Solid) {
     SyncPen();
@@ -387,6 +393,26 @@ void ImageDevice::SetLineBatching(bool on, int bands) {
   if (!on) FlushLines();
   m_batching = on;
   m_bands = std::max(0, bands);
+}
+
+bool ImageDevice::KeepsThinLines() const {
+  return m_batching && m_rop == RasterOp::Copy && m_painter.isActive();
+}
+
+void ImageDevice::TakeThinLines(const DevThinLine* lines, std::size_t count) {
+  // Each line as Line takes it after the pen was set to it.  A thin solid
+  // pen never reaches the painter, so only the kept pen is put back.
+  const DevPen keep = m_pen;
+  const bool keeping = KeepsThinLines();
+  for (std::size_t i = 0; i < count; ++i) {
+    const DevThinLine& l = lines[i];
+    if (l.a == l.b) continue;
+    if (keeping && KeepThinLine(l.a, l.b, PixelPlotter::PixelOfColour(l.color) | 0xFF000000u))
+      continue;
+    m_pen = {PenStyle::Solid, 1, l.color};
+    Line(l.a, l.b);
+  }
+  m_pen = keep;
 }
 
 void ImageDevice::WaitForSetters() {

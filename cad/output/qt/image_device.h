@@ -98,12 +98,18 @@ class ImageDevice final : public Device {
   // batching turned off and the device's end wait for them and set the
   // rest.  bands: how many (0: one a processor this process may run on).
   void SetLineBatching(bool on, int bands = 0);
+  bool KeepsThinLines() const override;
+  void TakeThinLines(const DevThinLine* lines, std::size_t count) override;
 
  private:
   struct KeptLine {
     DevPoint a, b;
     std::uint32_t pixel;  // RGB32 with the alpha byte set
   };
+  // A one-pixel solid line in copy mode (pixel: its RGB32 with the alpha
+  // byte set) kept while batching, or passed over when it lies wholly
+  // beside the image; false when its ends lie beyond what is kept.
+  bool KeepThinLine(DevPoint a, DevPoint b, std::uint32_t pixel);
   void FlushLines() {
     if (!m_kept.empty() || m_setters > 0) SetKeptLines(true);
   }

@@ -147,6 +147,10 @@ class BackingDevice final : public Device {
   void Image(const DevRect& d, const std::uint32_t* px, int w, int h, int stride) override {
     Dev().Image(d, px, w, h, stride);
   }
+  bool KeepsThinLines() const override { return dev_ && dev_->KeepsThinLines(); }
+  void TakeThinLines(const DevThinLine* lines, std::size_t count) override {
+    Dev().TakeThinLines(lines, count);
+  }
   ImageDevice& Dev();
 
  private:

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cstring>
+
 #include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
 #include "cad/output/qt/image_device.h"
@@ -44,21 +46,19 @@ void CKeyView::paintEvent(QPaintEvent*) {
   bandMoved_ = false;
   if (redraw) {
     if (image_.size() != size()) image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(ColorFromRef(back_));
+    // The key-plan mode decides which figures the document counts in.
+    view_->Session().docSettings.keyPlanFollowsShown = showLayers;
+    FiguresKey key = CurrentFiguresKey(mem.paper);
+    if (key.doc == nullptr || !(key == keptKey_) || figures_.size() != size()) {
+      keptKey_ = {};
+      DrawFigures(mem.paper);
+      keptKey_ = std::move(key);
+    }
+    std::memcpy(image_.bits(), figures_.constBits(), static_cast<std::size_t>(image_.sizeInBytes()));
     ImageDevice dev(&image_);
     DrawContext* dc = &logic_.Context();
     if (DcPushDC(dc, &dev)) {
       DcSetCopyMode(dc);
-      // The sheet itself, outlined as in the drawing view.
-      logic_.DrawPaperOutline(mem.paper, back_);
-      DcBeginSingleColour(dc, textColor);
-      // The lines and circles of the key plan: by the key-plan mode,
-      // those of the shown layers or of the key-plan layers.
-      view_->Session().docSettings.keyPlanFollowsShown = showLayers;
-      dev.SetLineBatching(true);
-      view_->Session().drawer.DrawKeyPlanFigures(dc);
-      dev.SetLineBatching(false);
-      DcEndSingleColour(dc);
       DcSelectThinPen(dc, view_->Session().settings.display.crSelected);
       tagBLINE clip;
       if (DcGetWorldClipRect(view_->Context(), &clip)) DcDrawWorldRect(&clip.p1, &clip.p2, dc);
@@ -71,6 +71,53 @@ void CKeyView::paintEvent(QPaintEvent*) {
   for (int slot = VIEW_STORED_SLOTS - 1; slot >= 0; --slot)
     if (mem.storedFlags[slot])
       DrawFrame(g, slot, slot == logic_.hover ? highlightColor : textColor);
+}
+
+CKeyView::FiguresKey CKeyView::CurrentFiguresKey(const tagBLINE& paper) const {
+  FiguresKey k;
+  const CDrawDoc& doc = view_->Doc();
+  k.doc = &doc;
+  k.changes = doc.ChangeCounter();
+  k.width = width();
+  k.height = height();
+  k.paper[0] = paper.p1.x;
+  k.paper[1] = paper.p1.y;
+  k.paper[2] = paper.p2.x;
+  k.paper[3] = paper.p2.y;
+  k.showLayers = showLayers;
+  k.text = textColor;
+  k.back = back_;
+  k.flags.reserve(DOC_LAYER_GROUPS + 2 * DOC_LAYERS + 2 * static_cast<std::size_t>(doc.m_Subfigs.Size()));
+  for (const tagLAYERGROUP& g : doc.m_LayerGroups) k.flags.push_back(g.shown);
+  for (const CDraftLayer& l : doc.m_Layers) {
+    k.flags.push_back(l.shown);
+    k.flags.push_back(l.keyPlan);
+  }
+  for (const tagSUBFIG& s : doc.m_Subfigs) {
+    k.flags.push_back(s.state < 0 ? 0 : s.state > 0 ? 1 : 2);
+    k.flags.push_back(s.shown);
+  }
+  return k;
+}
+
+void CKeyView::DrawFigures(const tagBLINE& paper) {
+  if (figures_.size() != size()) figures_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+  figures_.fill(ColorFromRef(back_));
+  ++figuresDrawn_;
+  ImageDevice dev(&figures_);
+  DrawContext* dc = &logic_.Context();
+  if (!DcPushDC(dc, &dev)) return;
+  DcSetCopyMode(dc);
+  // The sheet itself, outlined as in the drawing view.
+  logic_.DrawPaperOutline(paper, back_);
+  DcBeginSingleColour(dc, textColor);
+  // The lines and circles of the key plan: by the key-plan mode, those of
+  // the shown layers or of the key-plan layers.
+  dev.SetLineBatching(true);
+  view_->Session().drawer.DrawKeyPlanFigures(dc);
+  dev.SetLineBatching(false);
+  DcEndSingleColour(dc);
+  DcPopDC(dc);
 }
 
 void CKeyView::MoveBand(const DevRect& r) {

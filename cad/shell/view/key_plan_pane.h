@@ -7,6 +7,9 @@
 // menu.
 #include <QImage>
 
+#include <cstdint>
+#include <vector>
+
 #include "cad/engine/drag_display.h"
 #include "cad/engine/key_plan_logic.h"
 #include "cad/shell/view/pane_views.h"
@@ -34,6 +37,10 @@ class CKeyView : public KeyPlanPane {
   // The band shown on the pane's picture (for tests).
   bool BandShown() const { return band_.Shown(); }
   const QImage& Picture() const { return image_; }
+  // Drops the kept picture of the figures: the next paint draws them anew.
+  void ForgetKeptFigures() { keptKey_ = {}; }
+  // How often the figures were drawn (for tests).
+  int FiguresDrawn() const { return figuresDrawn_; }
   // Colours of the frames (0x00BBGGRR).
   unsigned textColor = 0;
   unsigned highlightColor = 0xD77800;
@@ -66,6 +73,26 @@ class CKeyView : public KeyPlanPane {
   bool bandMoved_ = false;
   void MoveBand(const DevRect& r);
   void TakeBandOff();
+  // The paper and the drawing's figures as last drawn, kept between
+  // paints: only the view's rectangle goes on anew while nothing the
+  // figures show has changed.  The key says what they were drawn from:
+  // the document and its change counter, the pane's size, the paper, the
+  // mode and colours, and the flags that decide which figures show.
+  struct FiguresKey {
+    const void* doc = nullptr;
+    std::uint64_t changes = 0;
+    int width = 0, height = 0;
+    double paper[4]{};
+    bool showLayers = false;
+    unsigned text = 0, back = 0;
+    std::vector<std::uint8_t> flags;
+    bool operator==(const FiguresKey&) const = default;
+  };
+  FiguresKey CurrentFiguresKey(const tagBLINE& paper) const;
+  void DrawFigures(const tagBLINE& paper);
+  QImage figures_;
+  FiguresKey keptKey_;
+  int figuresDrawn_ = 0;
 };
 
 }  // namespace tv

@@ -476,3 +476,74 @@ TEST(Rendering, EveryEntityKindIntoAPng) {
 }
 
 }  // namespace
+
+namespace {
+
+// The free lines worked out on several threads draw the pixels of the
+// serial walk: a random drawing with colours, hidden layers, deleted
+// records, dashed and wide lines, lines partly or wholly off the view and
+// other kinds drawn before and after the lines.
+TEST(Rendering, FreeLinesWorkedOutOnThreadsGiveThePixelsOfTheSerialWalk) {
+  App();
+  tv::DisplayState display;
+  display.crErase = display.crBackground = 0xFFFFFF;
+  display.bShowHatches = display.bShowTexts = 1;
+  tv::CDrawDoc doc;
+  sample::Build(doc);
+  doc.m_Layers[3].shown = 0;
+  std::uint64_t seed = 4242;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  for (int i = 0; i < 150000; ++i) {
+    const double x = next(-500, 4500) / 10.0, y = next(-500, 3500) / 10.0;
+    // Dashed and wide lines only in some stretches: runs without them are
+    // worked out whole, runs with them stop where they come.
+    const bool mixed = (i >= 40000 && i < 60000) || i % 33331 == 7;
+    const int idx =
+        sample::AddLine(doc, x, y, x + next(-400, 400) / 10.0, y + next(-400, 400) / 10.0,
+                        next(0, 13), next(0, 5), mixed && next(0, 9) == 0 ? 2 : 0);
+    if (mixed && next(0, 19) == 0) doc.m_Lines[idx].head.lineWidth = 2;
+    if (next(0, 96) == 0) doc.m_Lines[idx].head.state = -1;
+  }
+  for (int i = 0; i < 60; ++i) {
+    const tagBCIRC c{next(0, 400) * 1.0, next(0, 300) * 1.0, next(2, 60) * 1.0, 0, 360};
+    const int idx = doc.AppendCircleGeom(0, &c);
+    doc.m_Circles[idx].head.color = static_cast<std::uint8_t>(next(0, 13));
+  }
+  const int w = 1200, h = 900;
+  auto render = [&](int threads) {
+    QImage img = Blank(w, h);
+    tv::DrawContext dc;
+    DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+    DcSetDeviceRect(&dc, 0, 0, w, h);
+    DcSetWorldWindow(&dc, 0, 0, 400, 300);
+    DcFitWindow(&dc, nullptr);
+    int px[17];
+    for (int& p : px) p = 1;
+    px[2] = 3;
+    DcSetWidthTable(1, &dc, px, nullptr);
+    tv::EntityDrawer drawer(doc, &display);
+    drawer.lineWalkThreads = threads;
+    {
+      ImageDevice dev(&img);
+      dev.SetLineBatching(true);
+      DcPushDC(&dc, &dev);
+      DcSetCopyMode(&dc);
+      EXPECT_EQ(drawer.DrawAll(&dc), 1);
+      dev.SetLineBatching(false);
+      DcPopDC(&dc);
+    }
+    return img;
+  };
+  const QImage serial = render(1);
+  for (int threads : {2, 3, 8, 0}) {
+    const QImage split = render(threads);
+    EXPECT_EQ(0, std::memcmp(split.constBits(), serial.constBits(),
+                             static_cast<std::size_t>(serial.sizeInBytes())))
+        << threads << " threads";
+  }
+}
+
+}  // namespace

@@ -267,5 +267,33 @@ TEST(DrawView, RightButtonOnAnEntityOpensItsMenu) {
   EXPECT_GE(p.view->Doc().m_Lines[line].head.state, 0);
 }
 
+// The view's free lines worked out on several threads leave its picture
+// as the walk on one thread does, other kinds drawn over them.
+TEST(DrawView, FreeLinesWorkedOutOnThreadsGiveThePictureOfTheSerialWalk) {
+  auto p = MakeView();
+  CDrawDoc& d = p.view->Doc();
+  std::uint64_t seed = 77;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  for (int i = 0; i < 60000; ++i) {
+    const double x = next(0, 4200) / 10.0, y = next(0, 2970) / 10.0;
+    tagBLINE l{{x, y}, {x + next(-300, 300) / 10.0, y + next(-300, 300) / 10.0}};
+    const int idx = d.AppendLineGeom(&l, 0);
+    d.m_Lines[idx].head.color = static_cast<std::uint8_t>(next(1, 8));
+  }
+  test::BuildDrawing(d, 0, 40);
+  EntityDrawer& drawer = p.view->Session().drawer;
+  drawer.lineWalkThreads = 1;
+  p.view->RedrawBacking();
+  const QImage serial = p.view->BackingImage().copy();
+  for (int threads : {2, 5, 0}) {
+    drawer.lineWalkThreads = threads;
+    p.view->RedrawBacking();
+    EXPECT_TRUE(p.view->BackingImage() == serial) << threads << " threads";
+  }
+}
+
 }  // namespace
 }  // namespace tv

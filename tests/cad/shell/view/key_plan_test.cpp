@@ -227,5 +227,71 @@ TEST(KeyPlanPane, BandMovesOnThePictureByInverting) {
   EXPECT_EQ(p.keyPlan->Picture(), before);
 }
 
+// The figures are kept between paints: after every kind of change the
+// kept picture is the one drawn anew, and a view change alone (only the
+// view's rectangle moves) draws no figure again.
+TEST(KeyPlanPane, KeptFiguresGiveThePictureOfFiguresDrawnAnew) {
+  auto p = MakeView();
+  CDrawDoc& d = p.view->Doc();
+  test::BuildDrawing(d, 600, 40);
+  for (int i = 0; i < d.m_Lines.Size(); i += 3) d.m_Lines[i].head.layer = 5;
+  for (int i = 0; i < d.m_Circles.Size(); i += 2) d.m_Circles[i].head.layer = 21;
+  d.NoteFigChange();
+  CKeyView* k = p.keyPlan;
+  k->repaint();
+  QImage last = k->Picture().copy();
+  // redraws: the figures are drawn again; changes: the picture differs.
+  const auto Check = [&](const char* what, bool redraws, bool changes) {
+    SCOPED_TRACE(what);
+    const int drawn = k->FiguresDrawn();
+    k->repaint();
+    const QImage kept = k->Picture().copy();
+    EXPECT_EQ(k->FiguresDrawn(), drawn + (redraws ? 1 : 0));
+    k->ForgetKeptFigures();
+    k->repaint();
+    EXPECT_EQ(k->FiguresDrawn(), drawn + (redraws ? 2 : 1));
+    EXPECT_TRUE(kept == k->Picture());
+    EXPECT_EQ(kept != last, changes);
+    last = kept;
+  };
+  Check("nothing changed", false, false);
+  tagBLINE l{{30, 30}, {390, 270}};
+  ASSERT_GE(d.AppendLineGeom(&l, 0), 0);
+  Check("a line appended", true, true);
+  {
+    UndoStepGuard step(d);
+    d.AddUndoRecord(FIG_LINE, 1, UNDO_DELETED);
+    d.AddUndoRecord(FIG_CIRCLE, 1, UNDO_DELETED);
+  }
+  Check("deleted", true, true);
+  d.OnEditUndo();
+  Check("undone", true, true);
+  d.OnEditRedo();
+  Check("redone", true, true);
+  d.m_Lines[7].line = {{25, 260}, {395, 25}};
+  d.NoteFigChange(FIG_LINE, 7);
+  Check("moved in place", true, true);
+  d.m_Layers[5].shown = 0;
+  Check("a layer hidden", true, true);
+  d.m_LayerGroups[1].shown = 0;
+  Check("a group hidden", true, true);
+  d.m_LayerGroups[1].shown = 1;
+  d.m_Layers[5].shown = 1;
+  Check("shown again", true, true);
+  k->showLayers = false;
+  Check("key-plan layers", true, false);
+  d.m_Layers[0].keyPlan = 0;
+  Check("a layer left out of the key plan", true, true);
+  k->showLayers = true;
+  Check("shown layers", true, true);
+  for (int i = 0; i < 2; ++i) p.view->Nav().OnCommand(kCmdZoomUp);
+  Spin(20);
+  Check("the view zoomed", false, true);
+  k->resize(230, 170);
+  Check("the pane resized", true, true);
+  d.DeleteAllFigs(true);
+  Check("emptied", true, true);
+}
+
 }  // namespace
 }  // namespace tv
