@@ -10,6 +10,10 @@
 #include <limits>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cad/formats/dxf/dxf_read_context.h"
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
@@ -585,10 +589,22 @@ DxfReadContext::DxfReadContext(CDrawDoc& d, DxfOptions& o, DxfLog& l)
 namespace {
 
 // Where the line that starts at p ends: the first CR or LF at or after p,
-// else n.  Eight bytes are looked at a time: a byte equal to CR or LF gives
-// a zero byte in the word XORed with it, and the lowest zero byte is found
-// exactly by the borrow test (false hits lie only above a true one).
+// else n.  Sixteen bytes are compared at a time where the processor has
+// the vector compare (a group's value line mostly ends in the first
+// sixteen), then eight: a byte equal to CR or LF gives a zero byte in the
+// word XORed with it, and the lowest zero byte is found exactly by the
+// borrow test (false hits lie only above a true one).
 inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  while (n - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p));
+    const auto hit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    if (hit) return p + static_cast<std::size_t>(std::countr_zero(hit));
+    p += 16;
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   constexpr std::uint64_t kLf = kOnes * '\n', kCr = kOnes * '\r';
   while (n - p >= 8) {
