@@ -725,13 +725,6 @@ int DxfReadContext::DxfReadGroupToStoreWhole(int source) {
   return code;
 }
 
-void DxfReadContext::StoreReadGroup(int code) {
-  // Codes StoreGroupText keeps nothing of (handles, owners, subclass
-  // markers) are passed over here, without the call.
-  if (code < 0 || (code >= 100 && code != 210 && code != 220 && code != 230)) return;
-  StoreGroupText(code, groupText_);
-}
-
 int DxfReadContext::DxfReadGroup(int source) {
   if (source >= 0) {
     replaying_ = true;

@@ -24,6 +24,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_log.h"
 #include "cad/formats/dxf/dxf_options.h"
 #include "cad/model/fig_records.h"
@@ -500,6 +501,22 @@ inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
     }
   }
   return DxfReadGroupToStoreWhole(source);
+}
+
+[[gnu::always_inline]] inline void DxfReadContext::StoreReadGroup(int code) {
+  // Codes StoreGroupText keeps nothing of (handles, owners, subclass
+  // markers) are passed over here, without the call.
+  if (code < 0 || (code >= 100 && code != 210 && code != 220 && code != 230)) return;
+  // A coordinate or other real read as text (most groups of a drawing's
+  // records) is stored here as StoreGroupText stores it.
+  if (code >= 10 && code <= 59 && (groupMode == DXF_GROUPS_TEXT || replaying_)) {
+    DxfNumberGroup g;
+    g.code = code;
+    DxfParseRealInt(groupText_, &g.real, &g.integer);
+    numbers.push_back(g);
+    return;
+  }
+  StoreGroupText(code, groupText_);
 }
 
 // Reads entities from the file (insert null) or from the recorded block of
