@@ -468,26 +468,31 @@ inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
 
 // The group of the file that most groups are: a code of up to three digits
 // right-aligned in three columns ("  0", " 10", "330") on a line of its
-// own, its value on the next, both ended by LF (the way writers write
-// them).  It is read here, where the reader's loops call it; any other
-// group goes to DxfReadGroupToStoreWhole, which reads this one the same way.
+// own, its value on the next, both ended by LF or both by CR-LF (the ways
+// writers write them).  It is read here, where the reader's loops call it;
+// any other group goes to DxfReadGroupToStoreWhole, which reads this one
+// the same way.
 [[gnu::always_inline]] inline int DxfReadContext::DxfReadGroupToStore(int source) {
   if (source < 0 && groupMode == DXF_GROUPS_TEXT && !atEnd_ && pos < nextProgress_) {
     const char* base = data.data();
     const std::size_t n = data.size();
     const std::size_t p = pos;
     const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-    if (n - p >= 5 && base[p + 3] == '\n' && digit(base[p + 2]) &&
+    // cr: 1 where the code line ends in CR-LF; the value line must end
+    // the same way.
+    const std::size_t cr = n - p >= 6 && base[p + 3] == '\r' && base[p + 4] == '\n' ? 1 : 0;
+    if (n - p >= 6 && base[p + 3 + cr] == '\n' && digit(base[p + 2]) &&
         (base[p + 1] == ' ' ? base[p] == ' '
                             : digit(base[p + 1]) && (base[p] == ' ' || digit(base[p])))) {
       int quick = base[p + 2] - '0';
       if (base[p + 1] != ' ') quick += 10 * (base[p + 1] - '0');
       if (base[p] != ' ') quick += 100 * (base[p] - '0');
-      const std::size_t v = p + 4;
+      const std::size_t v = p + 4 + cr;
       const std::size_t end = DxfLineEnd(base, v, n);
-      if (end < n && base[end] == '\n' && end - v <= kDxfValueMax) {
+      if (end + cr < n && base[end + cr] == '\n' && (cr == 0 || base[end] == '\r') &&
+          end - v <= kDxfValueMax) {
         const std::string_view line(base + v, end - v);
-        pos = end + 1;
+        pos = end + cr + 1;
         replaying_ = false;
         sourceLine += 2;
         if (quick < 10) {
