@@ -10,6 +10,7 @@
 #include <limits>
 #include <unordered_map>
 
+
 #include "cad/formats/dxf/dxf_read_context.h"
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
@@ -584,25 +585,6 @@ DxfReadContext::DxfReadContext(CDrawDoc& d, DxfOptions& o, DxfLog& l)
 
 namespace {
 
-// Where the line that starts at p ends: the first CR or LF at or after p,
-// else n.  Eight bytes are looked at a time: a byte equal to CR or LF gives
-// a zero byte in the word XORed with it, and the lowest zero byte is found
-// exactly by the borrow test (false hits lie only above a true one).
-inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  constexpr std::uint64_t kLf = kOnes * '\n', kCr = kOnes * '\r';
-  while (n - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, base + p, 8);  // little-endian hosts: byte k is bits 8k ..
-    const std::uint64_t a = w ^ kLf, b = w ^ kCr;
-    const std::uint64_t hit = ((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs);
-    if (hit) return p + static_cast<std::size_t>(std::countr_zero(hit) >> 3);
-    p += 8;
-  }
-  while (p < n && base[p] != '\n' && base[p] != '\r') ++p;
-  return p;
-}
-
 // One line of text at pos: ends at CR, LF or CR-LF.  false at the end of
 // the data.
 inline bool DxfNextLine(std::string_view data, std::size_t* pos, std::string_view* line) {
@@ -662,7 +644,7 @@ void NumberText(long long v, std::string* out) {
 
 }  // namespace
 
-int DxfReadContext::DxfReadGroupToStore(int source) {
+int DxfReadContext::DxfReadGroupToStoreWhole(int source) {
   if (source < 0 && groupMode == DXF_GROUPS_TEXT && !atEnd_ && pos < nextProgress_) {
     const char* base = data.data();
     const std::size_t n = data.size();
@@ -741,13 +723,6 @@ int DxfReadContext::DxfReadGroupToStore(int source) {
   const int code = DxfReadGroup(source);
   groupText_ = value;
   return code;
-}
-
-void DxfReadContext::StoreReadGroup(int code) {
-  // Codes StoreGroupText keeps nothing of (handles, owners, subclass
-  // markers) are passed over here, without the call.
-  if (code < 0 || (code >= 100 && code != 210 && code != 220 && code != 230)) return;
-  StoreGroupText(code, groupText_);
 }
 
 int DxfReadContext::DxfReadGroup(int source) {

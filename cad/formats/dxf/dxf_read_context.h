@@ -9,8 +9,10 @@
 //
 // Nothing here outlives a read except what ReadDxf copies into the
 // document.  Texts are CP932.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +20,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_log.h"
 #include "cad/formats/dxf/dxf_options.h"
 #include "cad/model/fig_records.h"
@@ -418,11 +425,104 @@ class DxfReadContext {
   bool atEnd_ = false;      // the file ended (or broke off)
   // The value of the last group DxfReadGroupToStore read.
   std::string_view groupText_;
+  // DxfReadGroupToStore for every case: the usual group of the file read
+  // where it stands, anything else (other code forms, the end of the input,
+  // progress due, recorded blocks, binary groups) the whole way.
+  int DxfReadGroupToStoreWhole(int source);
   void StoreGroupText(int code, std::string_view text);
   std::size_t nextProgress_ = 0;
   int progressStep_ = 0;
   void Progress();
 };
+
+// Where the line that starts at p ends: the first CR or LF at or after p,
+// else n.  Sixteen bytes are compared at a time where the processor has
+// the vector compare (a group's value line mostly ends in the first
+// sixteen), then eight: a byte equal to CR or LF gives a zero byte in the
+// word XORed with it, and the lowest zero byte is found exactly by the
+// borrow test (false hits lie only above a true one).
+inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  while (n - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p));
+    const auto hit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    if (hit) return p + static_cast<std::size_t>(std::countr_zero(hit));
+    p += 16;
+  }
+#endif
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  constexpr std::uint64_t kLf = kOnes * '\n', kCr = kOnes * '\r';
+  while (n - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, base + p, 8);  // little-endian hosts: byte k is bits 8k ..
+    const std::uint64_t a = w ^ kLf, b = w ^ kCr;
+    const std::uint64_t hit = ((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs);
+    if (hit) return p + static_cast<std::size_t>(std::countr_zero(hit) >> 3);
+    p += 8;
+  }
+  while (p < n && base[p] != '\n' && base[p] != '\r') ++p;
+  return p;
+}
+
+// The group of the file that most groups are: a code of up to three digits
+// right-aligned in three columns ("  0", " 10", "330") on a line of its
+// own, its value on the next, both ended by LF or both by CR-LF (the ways
+// writers write them).  It is read here, where the reader's loops call it;
+// any other group goes to DxfReadGroupToStoreWhole, which reads this one
+// the same way.
+[[gnu::always_inline]] inline int DxfReadContext::DxfReadGroupToStore(int source) {
+  if (source < 0 && groupMode == DXF_GROUPS_TEXT && !atEnd_ && pos < nextProgress_) {
+    const char* base = data.data();
+    const std::size_t n = data.size();
+    const std::size_t p = pos;
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    // cr: 1 where the code line ends in CR-LF; the value line must end
+    // the same way.
+    const std::size_t cr = n - p >= 6 && base[p + 3] == '\r' && base[p + 4] == '\n' ? 1 : 0;
+    if (n - p >= 6 && base[p + 3 + cr] == '\n' && digit(base[p + 2]) &&
+        (base[p + 1] == ' ' ? base[p] == ' '
+                            : digit(base[p + 1]) && (base[p] == ' ' || digit(base[p])))) {
+      int quick = base[p + 2] - '0';
+      if (base[p + 1] != ' ') quick += 10 * (base[p + 1] - '0');
+      if (base[p] != ' ') quick += 100 * (base[p] - '0');
+      const std::size_t v = p + 4 + cr;
+      const std::size_t end = DxfLineEnd(base, v, n);
+      if (end + cr < n && base[end + cr] == '\n' && (cr == 0 || base[end] == '\r') &&
+          end - v <= kDxfValueMax) {
+        const std::string_view line(base + v, end - v);
+        pos = end + cr + 1;
+        replaying_ = false;
+        sourceLine += 2;
+        if (quick < 10) {
+          value.assign(line);
+          groupText_ = value;
+        } else {
+          groupText_ = line;
+        }
+        return quick;
+      }
+    }
+  }
+  return DxfReadGroupToStoreWhole(source);
+}
+
+[[gnu::always_inline]] inline void DxfReadContext::StoreReadGroup(int code) {
+  // Codes StoreGroupText keeps nothing of (handles, owners, subclass
+  // markers) are passed over here, without the call.
+  if (code < 0 || (code >= 100 && code != 210 && code != 220 && code != 230)) return;
+  // A coordinate or other real read as text (most groups of a drawing's
+  // records) is stored here as StoreGroupText stores it.
+  if (code >= 10 && code <= 59 && (groupMode == DXF_GROUPS_TEXT || replaying_)) {
+    DxfNumberGroup g;
+    g.code = code;
+    DxfParseRealInt(groupText_, &g.real, &g.integer);
+    numbers.push_back(g);
+    return;
+  }
+  StoreGroupText(code, groupText_);
+}
 
 // Reads entities from the file (insert null) or from the recorded block of
 // *insert, through xform, until a keyword of 3 or less.  space: 1 model

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -1048,6 +1049,78 @@ TEST(DxfFastLines, EveryLengthAndLineEndReadsBack) {
         EXPECT_EQ(r.ctx.error, 0);
         EXPECT_EQ(r.ctx.DxfReadGroup(-1), 0);
         EXPECT_EQ(r.ctx.value, "EOF");
+      }
+    }
+  }
+}
+
+// The record gatherer's group read takes the usual group where it stands
+// and hands every other one to the general read: either way the code, the
+// value, the stored groups, the position and the line count must be what
+// reading the groups one by one and storing each gives.
+TEST(DxfFastLines, GroupsReadForTheStoreMatchTheGroupsReadOneByOne) {
+  const char* codeForms[] = {"%3d", "%d", "%-3d", "%06d", " %3d"};
+  const int codes[] = {0, 5, 8, 9, 10, 20, 30, 11, 40, 59, 60, 62, 70, 99, 100, 210, 220, 230, 330, 999, 1000, 1071};
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  for (std::size_t n : {1023u, 1024u, 1025u, 1030u}) lengths.push_back(n);
+  const std::string digits = "-0123456789.5";
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    for (const char* form : codeForms) {
+      std::string text;
+      std::size_t groups = 0;
+      for (std::size_t i = 0; i < lengths.size(); ++i) {
+        for (int code : codes) {
+          const std::size_t n = lengths[(i + static_cast<std::size_t>(code)) % lengths.size()];
+          std::string value;
+          for (std::size_t k = 0; k < n; ++k)
+            value += code >= 10 && code < 100 ? digits[(k * 5 + n) % digits.size()]
+                                              : static_cast<char>('a' + (k * 7 + n) % 26);
+          char codeText[32];
+          std::snprintf(codeText, sizeof codeText, form, code);
+          text += codeText;
+          text += eol;
+          text += value;
+          text += eol;
+          ++groups;
+        }
+      }
+      for (bool lastEol : {true, false}) {
+        const std::string input = lastEol ? text : text.substr(0, text.size() - std::strlen(eol));
+        Reader store(input), single(input);
+        // The groups, then the read past the end (code 0, "EOF").
+        for (std::size_t g = 0; g <= groups; ++g) {
+          if (g == groups) {
+            EXPECT_EQ(store.ctx.error, 0);
+            EXPECT_EQ(single.ctx.error, 0);
+          }
+          const int a = store.ctx.DxfReadGroupToStore(tv::kDxfFromFile);
+          store.ctx.ClearGroups();
+          store.ctx.StoreReadGroup(a);
+          const int b = single.ctx.DxfReadGroup(tv::kDxfFromFile);
+          single.ctx.ClearGroups();
+          single.ctx.StoreGroup(b);
+          ASSERT_EQ(a, b) << "form " << form << ", group " << g;
+          if (a < 10) {
+            ASSERT_EQ(store.ctx.value, single.ctx.value) << "group " << g;
+          }
+          ASSERT_EQ(store.ctx.pos, single.ctx.pos) << "group " << g;
+          ASSERT_EQ(store.ctx.sourceLine, single.ctx.sourceLine) << "group " << g;
+          ASSERT_EQ(store.ctx.numbers.size(), single.ctx.numbers.size()) << "group " << g;
+          for (std::size_t k = 0; k < store.ctx.numbers.size(); ++k) {
+            EXPECT_EQ(store.ctx.numbers[k].code, single.ctx.numbers[k].code);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(store.ctx.numbers[k].real),
+                      std::bit_cast<std::uint64_t>(single.ctx.numbers[k].real))
+                << "group " << g;
+            EXPECT_EQ(store.ctx.numbers[k].integer, single.ctx.numbers[k].integer);
+          }
+          ASSERT_EQ(store.ctx.strings.size(), single.ctx.strings.size()) << "group " << g;
+          for (std::size_t k = 0; k < store.ctx.strings.size(); ++k)
+            EXPECT_EQ(store.ctx.strings[k].text, single.ctx.strings[k].text) << "group " << g;
+          EXPECT_EQ(store.ctx.Extruded(), single.ctx.Extruded()) << "group " << g;
+        }
+        EXPECT_EQ(store.ctx.value, "EOF");
+        EXPECT_EQ(store.ctx.error, single.ctx.error);
       }
     }
   }
