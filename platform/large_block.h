@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace cw {
@@ -108,6 +109,56 @@ void RoomForOneMore(std::vector<T, Alloc>& v) {
   if (v.size() == v.capacity())
     ReserveLargeBlock(v, v.capacity() < 8 ? std::size_t{16} : v.capacity() * 2);
 }
+
+// An array of n elements of a trivial type for the scratch of one step
+// (their values unset).  One of kScratchMapBytes or more is mapped from the
+// system on its own and handed back whole when the array ends: from the
+// heap it would leave pages behind that stay resident (a worker thread's
+// heap keeps its top, which the library never hands back), and the step's
+// lasting blocks would be placed beside it.  Smaller ones come from the
+// heap.  Memory exhaustion throws std::bad_alloc.
+inline constexpr std::size_t kScratchMapBytes = std::size_t{64} << 10;
+
+template <class T>
+class ScratchArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  explicit ScratchArray(std::size_t n) : m_size(n) {
+    const std::size_t bytes = Bytes();
+    if (bytes >= kScratchMapBytes) {
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      m_data = static_cast<T*>(p);
+    } else if (bytes > 0) {
+      m_data = static_cast<T*>(::operator new(bytes));
+    }
+  }
+  ScratchArray(const ScratchArray&) = delete;
+  ScratchArray& operator=(const ScratchArray&) = delete;
+  ~ScratchArray() { reset(); }
+
+  // Hands the elements back now; the array is empty after.
+  void reset() noexcept {
+    if (m_data) {
+      if (Bytes() >= kScratchMapBytes) ::munmap(m_data, Bytes());
+      else ::operator delete(m_data);
+    }
+    m_data = nullptr;
+    m_size = 0;
+  }
+
+  std::size_t size() const { return m_size; }
+  T* data() { return m_data; }
+  T& operator[](std::size_t i) { return m_data[i]; }
+  const T& operator[](std::size_t i) const { return m_data[i]; }
+
+ private:
+  std::size_t Bytes() const { return m_size * sizeof(T); }
+
+  T* m_data = nullptr;
+  std::size_t m_size = 0;
+};
 
 // Hands the free pages inside the heap back to the system.  The C library
 // keeps the memory of freed small blocks for reuse; after a step that

@@ -381,7 +381,9 @@ std::size_t StrHeap(const FigString& s) {
   return s.size() > FigString::kInlineMax ? Chunk(s.size() + 1) : 0;
 }
 
+// Points taken from a reader's shared blocks take their own bytes there.
 std::size_t PointHeap(const FigPoints& p) {
+  if (p.InPool()) return p.capacity() * sizeof(tagBPOINT);
   return p.capacity() ? Chunk(8 + p.capacity() * sizeof(tagBPOINT)) : 0;
 }
 

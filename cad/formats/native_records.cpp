@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
@@ -153,7 +154,10 @@ void NativeRecordIo::PointsOf(std::int32_t* count, Arr* points) {
     return;
   }
   const std::uint32_t n = m_ar.ReadInt32Count(16);
-  points->resize(n);
+  // The polylines' points go into shared blocks: a heap block each would
+  // add its header and rounding to every polyline.
+  if constexpr (std::is_same_v<Arr, FigPoints>) points->ResizeFrom(m_pointPool, n);
+  else points->resize(n);
   // The points in runs of images (the count was checked against the bytes
   // left, so every run is there).
   constexpr std::uint32_t kRun = 4096;

@@ -112,6 +112,7 @@ class NativeRecordIo {
   CDrawDoc& m_doc;
   int m_minor;
   std::string m_scratch;  // the bytes of the string being read; kept for its capacity
+  FigPointPool m_pointPool;  // the room of the polylines' points read
 };
 
 }  // namespace tv

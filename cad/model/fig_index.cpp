@@ -530,12 +530,13 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // plan), a query meets about as many boxes whatever the cells.
   double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
   int sampled = 0, placed = 0;
-  std::vector<double> sides;
+  double medianSide = 0;
+  // Takes the sample and its median side.
   auto sample = [&](int stride) {
     x0 = y0 = kInf;
     x1 = y1 = -kInf;
     sampled = placed = 0;
-    sides.clear();
+    cw::ScratchArray<double> sides(static_cast<std::size_t>((n + stride - 1) / stride));
     for (int i = 0; i < n; i += stride) {
       ++sampled;
       const Box b = FromFloat(ToFloat(BoxOf(doc, slot, i)));
@@ -545,22 +546,20 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       y0 = std::min(y0, my);
       x1 = std::max(x1, mx);
       y1 = std::max(y1, my);
-      sides.push_back(std::max(b.x1 - b.x0, b.y1 - b.y0));
-      ++placed;
+      sides[static_cast<std::size_t>(placed++)] = std::max(b.x1 - b.x0, b.y1 - b.y0);
+    }
+    medianSide = 0;
+    if (placed > 0) {
+      double* const first = sides.data();
+      double* const mid = first + placed / 2;
+      std::nth_element(first, mid, first + placed);
+      medianSide = *mid;
     }
   };
   constexpr int kShapeSample = 1 << 16;
   const int stride = n > 2 * kShapeSample ? n / kShapeSample : 1;
-  sides.reserve(static_cast<std::size_t>((n + stride - 1) / stride));
   sample(stride);
   if (placed == 0 && sampled < n) sample(1);
-  double medianSide = 0;
-  if (!sides.empty()) {
-    const auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
-    std::nth_element(sides.begin(), mid, sides.end());
-    medianSide = *mid;
-  }
-  sides = std::vector<double>();
   if (placed == 0) {
     // No grid: only the boxes that are not finite, checked by their boxes.
     for (int i = 0; i < n; ++i) {
@@ -597,7 +596,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   constexpr std::uint32_t kHomeNone = 0xFFFFFFFFu, kHomeMany = 0xFFFFFFFEu;
   constexpr std::size_t kHomeCells = (std::size_t{1} << 22) - 2;  // below both sentinels
   // (Every entry is written by the count before the fill reads it.)
-  std::unique_ptr<std::uint32_t[]> home(new std::uint32_t[static_cast<std::size_t>(n)]);
+  cw::ScratchArray<std::uint32_t> home(static_cast<std::size_t>(n));
   std::size_t ncells = 0;
   // The first and last record of a few runs of kSpanRun cells spread over
   // the grid (about as many listings as a chunk holds; among the records
@@ -813,36 +812,47 @@ void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
   if (n == 0) return;
   std::sort(order.begin(), order.begin() + n,
             [&doc](int a, int b) { return StoreCount(doc, a) > StoreCount(doc, b); });
-  std::array<std::array<bool, 12>, 2> share{};  // the kinds each worker builds
+  // Each worker's kinds in the order it builds them.  The first one, given
+  // the largest kind, starts with it; the other starts with its smallest,
+  // so that the two largest builds (and the scratch each holds while it
+  // runs) seldom meet.
+  struct Share {
+    std::array<int, 12> kinds{};
+    int count = 0;
+  };
+  std::array<Share, 2> share{};
   long long load[2] = {0, 0};
   for (int i = 0; i < n; ++i) {
     const int s = order[static_cast<std::size_t>(i)];
     const int w = load[1] < load[0] ? 1 : 0;
-    share[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = true;
+    Share& to = share[static_cast<std::size_t>(w)];
+    to.kinds[static_cast<std::size_t>(to.count++)] = s;
     load[w] += StoreCount(doc, s);
   }
-  auto build = [this, &doc](const std::array<bool, 12>& kinds) {
-    for (int s = 0; s < 12; ++s) {
-      if (!kinds[static_cast<std::size_t>(s)]) continue;
+  Share& second = share[1];
+  std::reverse(second.kinds.begin(), second.kinds.begin() + second.count);
+  auto build = [this, &doc](const Share& mine) {
+    for (int i = 0; i < mine.count; ++i) {
+      const int s = mine.kinds[static_cast<std::size_t>(i)];
       try {
         Build(doc, s);
       } catch (const std::bad_alloc&) {
         // Built again by the first query of the kind.
         m_kinds[static_cast<std::size_t>(s)].dirty = true;
       }
+      // The build's scratch, freed by now, goes back before the next
+      // kind's rather than staying resident beside the index.
+      cw::ReturnFreeHeapPages();
     }
-    // The builds' scratch (each kind's reusing the last one's), freed by
-    // now, goes back rather than staying resident beside the index.
-    cw::ReturnFreeHeapPages();
   };
   for (int w = 0; w < 2; ++w) {
-    const std::array<bool, 12> kinds = share[static_cast<std::size_t>(w)];
-    if (load[w] == 0) continue;
+    const Share mine = share[static_cast<std::size_t>(w)];
+    if (mine.count == 0) continue;
     try {
-      m_workers[static_cast<std::size_t>(w)] = std::thread(build, kinds);
+      m_workers[static_cast<std::size_t>(w)] = std::thread(build, mine);
     } catch (const std::system_error&) {
       // No thread to be had: the build runs here.
-      build(kinds);
+      build(mine);
     }
   }
 }

@@ -20,7 +20,10 @@
 // defined (all numbers 0, no arrays, no strings); the FigInit... functions of
 // record_ops.h set the documented initial values on top of that.
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -150,11 +153,111 @@ class FigFlags {
   std::uint8_t* m_block = nullptr;  // size, then the bytes; null when empty
 };
 
+// Shared room for the points of many polylines read together (a reader
+// takes it for one file): blocks of kBlockBytes, each aligned to its size,
+// from which point arrays take their points in place of a heap block of
+// their own (FigPoints::ResizeFrom).  A block is freed when the last array
+// holding points in it lets them go and the pool is done with it; each
+// array uses only its own points, so the arrays stay independent values.
+// A pool is used by one thread at a time; the arrays of its blocks may be
+// dropped on any thread.
+class FigPointPool {
+ public:
+  static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+  // The most points one array takes from a pool (more get a block of
+  // their own).
+  static constexpr std::size_t kMaxPoints = 0xFFFF;
+
+  FigPointPool() = default;
+  FigPointPool(const FigPointPool&) = delete;
+  FigPointPool& operator=(const FigPointPool&) = delete;
+  ~FigPointPool() {
+    if (m_block) Drop(m_block);
+  }
+
+  // Room for n points (1 .. kMaxPoints) in the current block or a new one;
+  // the block counts one more holder.  Null when the pool cannot serve
+  // (see FigPoints::ResizeFrom).  Memory exhaustion throws std::bad_alloc.
+  tagBPOINT* Take(std::size_t n) {
+    if (n == 0 || n > kMaxPoints || n * sizeof(tagBPOINT) > kBlockBytes - sizeof(Head)) return nullptr;
+    if (m_refused) return nullptr;
+    const std::size_t bytes = n * sizeof(tagBPOINT);
+    if (!m_block || kBlockBytes - m_used < bytes) {
+      Head* block = NewBlock();
+      if (!block) {
+        m_refused = true;
+        return nullptr;
+      }
+      if (m_block) Drop(m_block);
+      m_block = block;
+      m_used = sizeof(Head);
+    }
+    auto* at = reinterpret_cast<tagBPOINT*>(reinterpret_cast<std::uint8_t*>(m_block) + m_used);
+    m_used += bytes;
+    m_block->holders.fetch_add(1, std::memory_order_relaxed);
+    return at;
+  }
+
+  // Lets go of the points at p (taken from a pool's block).
+  static void Release(const tagBPOINT* p) noexcept {
+    Drop(reinterpret_cast<Head*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1)));
+  }
+
+  // Whether p lies below the addresses that an array's word keeps beside
+  // its count (see FigPoints).
+  static constexpr std::uintptr_t kAddressLimit = std::uintptr_t{1} << 47;
+
+ private:
+  struct alignas(16) Head {
+    std::atomic<std::size_t> holders;  // the arrays with points here, and the pool while it fills it
+  };
+  static_assert(sizeof(Head) == 16 && alignof(tagBPOINT) <= 16);
+
+  static void Drop(Head* block) noexcept {
+    if (block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      block->~Head();
+      ::munmap(block, kBlockBytes);
+    }
+  }
+  // A block aligned to its size, mapped directly (an aligned heap block
+  // would touch a page before it for its header); null where the system
+  // places it beyond kAddressLimit.
+  static Head* NewBlock() {
+    if constexpr (sizeof(std::uintptr_t) < 8) {
+      return nullptr;
+    } else {
+      const std::size_t span = 2 * kBlockBytes;
+      void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (raw == MAP_FAILED) throw std::bad_alloc();
+      const auto base = reinterpret_cast<std::uintptr_t>(raw);
+      const std::uintptr_t first = (base + kBlockBytes - 1) & ~(kBlockBytes - 1);
+      if (first > base) ::munmap(raw, first - base);
+      const std::uintptr_t tail = first + kBlockBytes;
+      if (base + span > tail) ::munmap(reinterpret_cast<void*>(tail), base + span - tail);
+      auto* block = reinterpret_cast<void*>(first);
+      if (tail > kAddressLimit) {
+        ::munmap(block, kBlockBytes);
+        return nullptr;
+      }
+      // The pool's own hold, dropped when it moves on to the next block.
+      return ::new (block) Head{{1}};
+    }
+  }
+
+  Head* m_block = nullptr;  // the block being filled
+  std::size_t m_used = 0;  // its bytes taken, its head included
+  bool m_refused = false;  // no block to be had where the arrays can point
+};
+
 // An owned point array in the room of one pointer, for the points of
-// polylines: no block while empty, else one block holding the size, the
-// capacity and the points.  Copying copies the points (exactly as many as
-// there are).  Offers the parts of std::vector's interface its users need,
-// with plain pointers as iterators, and converts to and from a vector.
+// polylines: no block while empty, else either one heap block holding the
+// size, the capacity and the points, or points taken from a FigPointPool
+// (a reader's), their count kept in the top bits of the word beside their
+// address (such points fill their room: the capacity is the size, and the
+// array moves into a heap block of its own when it grows).  Copying copies
+// the points (exactly as many as there are) into a heap block.  Offers the
+// parts of std::vector's interface its users need, with plain pointers as
+// iterators, and converts to and from a vector.
 class FigPoints {
  public:
   using value_type = tagBPOINT;
@@ -172,7 +275,7 @@ class FigPoints {
     assign(first, last);
   }
   FigPoints(const FigPoints& o) { Assign(o.data(), o.size()); }
-  FigPoints(FigPoints&& o) noexcept : m_block(std::exchange(o.m_block, nullptr)) {}
+  FigPoints(FigPoints&& o) noexcept : m_word(std::exchange(o.m_word, 0)) {}
   FigPoints& operator=(const FigPoints& o) {
     if (this != &o) {
       FigPoints copy(o);
@@ -183,7 +286,7 @@ class FigPoints {
   FigPoints& operator=(FigPoints&& o) noexcept {
     if (this != &o) {
       clear();
-      m_block = std::exchange(o.m_block, nullptr);
+      m_word = std::exchange(o.m_word, 0);
     }
     return *this;
   }
@@ -201,11 +304,19 @@ class FigPoints {
 
   operator std::vector<tagBPOINT>() const { return {begin(), end()}; }
 
-  std::size_t size() const { return m_block ? m_block->size : 0; }
-  std::size_t capacity() const { return m_block ? m_block->capacity : 0; }
+  std::size_t size() const {
+    if (Pooled()) return static_cast<std::size_t>(m_word >> kCountShift);
+    return m_word ? Own()->size : 0;
+  }
+  std::size_t capacity() const {
+    if (Pooled()) return size();
+    return m_word ? Own()->capacity : 0;
+  }
   bool empty() const { return size() == 0; }
-  tagBPOINT* data() { return m_block ? Points(m_block) : nullptr; }
-  const tagBPOINT* data() const { return m_block ? Points(m_block) : nullptr; }
+  // Whether the points lie in a pool's block (for memory figures).
+  bool InPool() const { return Pooled(); }
+  tagBPOINT* data() { return Data(); }
+  const tagBPOINT* data() const { return Data(); }
   tagBPOINT& operator[](std::size_t i) { return data()[i]; }
   const tagBPOINT& operator[](std::size_t i) const { return data()[i]; }
   tagBPOINT& front() { return data()[0]; }
@@ -220,8 +331,9 @@ class FigPoints {
   const tagBPOINT* cend() const { return end(); }
 
   void clear() noexcept {
-    ::operator delete(m_block);
-    m_block = nullptr;
+    if (Pooled()) FigPointPool::Release(PoolData());
+    else ::operator delete(Own());
+    m_word = 0;
   }
   void shrink_to_fit() {
     if (capacity() != size()) {
@@ -238,7 +350,22 @@ class FigPoints {
     const std::size_t old = size();
     if (n > capacity()) Regrow(n);
     for (std::size_t i = old; i < n; ++i) data()[i] = v;
-    if (m_block) m_block->size = static_cast<std::uint32_t>(n);
+    if (m_word) SetSize(n);
+  }
+  // n points (0, 0) in place of these, taken from pool when it serves
+  // them, else in a heap block as resize gives them.
+  void ResizeFrom(FigPointPool& pool, std::size_t n) {
+    tagBPOINT* room = pool.Take(n);
+    if (!room) {
+      FigPoints out;
+      out.resize(n);
+      swap(out);
+      return;
+    }
+    std::memset(static_cast<void*>(room), 0, n * sizeof(tagBPOINT));
+    clear();
+    m_word = reinterpret_cast<std::uintptr_t>(room) | kPooledBit |
+             static_cast<std::uintptr_t>(n) << kCountShift;
   }
   void assign(std::size_t n, const tagBPOINT& v) {
     FigPoints out;
@@ -254,20 +381,22 @@ class FigPoints {
   }
   void assign(std::initializer_list<tagBPOINT> v) { *this = v; }
   void push_back(const tagBPOINT& p) {
-    if (size() == capacity()) {
+    const std::size_t n = size();
+    if (n == capacity()) {
       const tagBPOINT keep = p;  // p may be one of the points
       Regrow(std::max<std::size_t>(4, capacity() * 2));
-      data()[m_block->size++] = keep;
-      return;
+      data()[n] = keep;
+    } else {
+      data()[n] = p;
     }
-    data()[m_block->size++] = p;
+    SetSize(n + 1);
   }
   template <class... A>
   tagBPOINT& emplace_back(A&&... a) {
     push_back(tagBPOINT{std::forward<A>(a)...});
     return back();
   }
-  void pop_back() { --m_block->size; }
+  void pop_back() { SetSize(size() - 1); }
   tagBPOINT* insert(const tagBPOINT* pos, const tagBPOINT& p) { return insert(pos, &p, &p + 1); }
   tagBPOINT* insert(const tagBPOINT* pos, std::initializer_list<tagBPOINT> v) {
     return insert(pos, v.begin(), v.end());
@@ -289,12 +418,13 @@ class FigPoints {
     const std::size_t a = static_cast<std::size_t>(first - begin());
     const std::size_t b = static_cast<std::size_t>(last - begin());
     if (a < b) {
-      std::memmove(data() + a, data() + b, (size() - b) * sizeof(tagBPOINT));
-      m_block->size -= static_cast<std::uint32_t>(b - a);
+      const std::size_t n = size();
+      std::memmove(data() + a, data() + b, (n - b) * sizeof(tagBPOINT));
+      SetSize(n - (b - a));
     }
     return begin() + a;
   }
-  void swap(FigPoints& o) noexcept { std::swap(m_block, o.m_block); }
+  void swap(FigPoints& o) noexcept { std::swap(m_word, o.m_word); }
   friend bool operator==(const FigPoints& a, const FigPoints& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -308,10 +438,29 @@ class FigPoints {
     std::uint32_t capacity;
   };
   static_assert(sizeof(Block) == 8 && alignof(tagBPOINT) <= 8);
-  static tagBPOINT* Points(Block* b) { return reinterpret_cast<tagBPOINT*>(b + 1); }
-  static const tagBPOINT* Points(const Block* b) {
-    return reinterpret_cast<const tagBPOINT*>(b + 1);
+  // The word of points in a pool: the address (below
+  // FigPointPool::kAddressLimit, even), the low bit set, the count above
+  // kCountShift.
+  static constexpr std::uintptr_t kPooledBit = 1;
+  static constexpr int kCountShift = 48;
+  static constexpr std::uintptr_t kAddressBits = (std::uintptr_t{1} << kCountShift) - 2;
+  static_assert(FigPointPool::kMaxPoints < (std::uintptr_t{1} << (64 - kCountShift)));
+  static_assert(FigPointPool::kAddressLimit <= (std::uintptr_t{1} << kCountShift));
+
+  bool Pooled() const { return (m_word & kPooledBit) != 0; }
+  Block* Own() const { return reinterpret_cast<Block*>(m_word); }
+  tagBPOINT* PoolData() const { return reinterpret_cast<tagBPOINT*>(m_word & kAddressBits); }
+  tagBPOINT* Data() const {
+    if (Pooled()) return PoolData();
+    return m_word ? Points(Own()) : nullptr;
   }
+  // The count, within the room there is (a block is there).
+  void SetSize(std::size_t n) {
+    if (Pooled()) m_word = (m_word & (kAddressBits | kPooledBit)) |
+                           static_cast<std::uintptr_t>(n) << kCountShift;
+    else Own()->size = static_cast<std::uint32_t>(n);
+  }
+  static tagBPOINT* Points(Block* b) { return reinterpret_cast<tagBPOINT*>(b + 1); }
   static Block* NewBlock(std::size_t cap) {
     if (cap > 0xffffffffu) throw std::length_error("too many points");
     auto* b = static_cast<Block*>(::operator new(sizeof(Block) + cap * sizeof(tagBPOINT)));
@@ -328,19 +477,21 @@ class FigPoints {
       block->size = static_cast<std::uint32_t>(n);
     }
     clear();
-    m_block = block;
+    m_word = reinterpret_cast<std::uintptr_t>(block);
   }
-  // Room for cap points, the points kept.
+  // Room for cap points in a heap block, the points kept.
   void Regrow(std::size_t cap) {
     Block* block = NewBlock(cap);
     const std::size_t n = size();
     if (n) std::memcpy(Points(block), data(), n * sizeof(tagBPOINT));
     block->size = static_cast<std::uint32_t>(n);
     clear();
-    m_block = block;
+    m_word = reinterpret_cast<std::uintptr_t>(block);
   }
 
-  Block* m_block = nullptr;  // size and capacity, then the points; null when empty
+  // Null when empty; a heap block (its size and capacity, then the
+  // points); or points in a pool, as above.
+  std::uintptr_t m_word = 0;
 };
 
 // ---- Heads --------------------------------------------------------------------

@@ -295,6 +295,99 @@ TEST_F(NativeFormat, SegmentLinesFollowTheFreeLinesInPolylineOrder) {
   EXPECT_EQ(ReadContents(P("seg.tvd")), ReadContents(P("seg2.tvd")));
 }
 
+// A polyline of a read drawing replaced by one with its points edited, as
+// one undo step.  Returns the new polyline's index.
+template <class Edit>
+int ReplacePolylinePoints(tv::CDrawDoc& d, int i, Edit edit) {
+  tagFIGPOLY copy = d.m_Polylines[i];
+  edit(copy.points);
+  copy.nPoints = static_cast<std::int32_t>(copy.points.size());
+  copy.firstSegment = -1;
+  tv::UndoStepGuard step(d);
+  const int added = d.AppendPolyline(copy.nPoints, &copy, copy.points.data());
+  EXPECT_TRUE(d.ExplodePolyline(added));
+  d.RecordPolylineChange(tv::UNDO_DELETED, i);
+  d.RecordPolylineChange(tv::UNDO_ADDED, added);
+  return added;
+}
+
+// The polylines of an opened drawing hold their points in the reader's
+// shared room.  The same edits, undos and redos made to the drawing as
+// built and to the drawing as read (points changed in place, polylines
+// replaced by longer and shorter ones, deleted and brought back) save the
+// same file, which reads back to itself; a copy of a polyline outlives the
+// drawing it was read into.
+TEST_F(NativeFormat, PolylinesReadIntoSharedRoomEditAsBuiltOnes) {
+  NativeEnv env;
+  tv::CDrawDoc built;
+  tvtest::FillSampleDrawing(built, &env.state);
+  const int first = built.m_Polylines.Size();
+  constexpr int kPolys = 5000;
+  for (int i = 0; i < kPolys; ++i) {
+    std::vector<tagBPOINT> pts;
+    const int n = 2 + i % 7;
+    for (int k = 0; k < n; ++k) pts.push_back({i * 0.5 + k, (i % 13) * 2.0 - k * 0.25});
+    const int p = built.AppendPolyline(n, nullptr, pts.data());
+    ASSERT_TRUE(built.ExplodePolyline(p));
+  }
+  // One with more points than a shared block takes.
+  std::vector<tagBPOINT> many;
+  for (int k = 0; k < 20000; ++k) many.push_back({k * 0.125, (k % 5) * 1.0});
+  ASSERT_TRUE(built.ExplodePolyline(built.AppendPolyline(20000, nullptr, many.data())));
+  ASSERT_TRUE(Save(built, env, P("poly.tvd")));
+  auto read = Load(env, P("poly.tvd"));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->m_Polylines.Size(), built.m_Polylines.Size());
+  EXPECT_TRUE(read->m_Polylines[first].points.InPool());
+  EXPECT_TRUE(read->m_Polylines[first + kPolys - 1].points.InPool());
+  EXPECT_FALSE(read->m_Polylines[first + kPolys].points.InPool());
+  tagFIGPOLY kept = read->m_Polylines[first + 3];
+
+  for (tv::CDrawDoc* d : {&built, read.get()}) {
+    SCOPED_TRACE(d == &built ? "built" : "read");
+    tv::CDrawDoc& doc = *d;
+    // In place.
+    doc.m_Polylines[first + 10].points[1].x += 3.5;
+    doc.m_Polylines[first + 11].points.back() = tagBPOINT{-7, 8};
+    // Longer, undone, redone, undone.
+    ReplacePolylinePoints(doc, first + 20, [](FigPoints& p) {
+      p.push_back({100, 100});
+      p.insert(p.begin() + 1, tagBPOINT{50, -50});
+    });
+    doc.UndoStep(false);
+    doc.OnEditRedo();
+    doc.UndoStep(false);
+    // Shorter, kept.
+    ReplacePolylinePoints(doc, first + 30, [](FigPoints& p) { p.erase(p.begin() + 1); });
+    // Longer, kept, then edited again.
+    const int longer =
+        ReplacePolylinePoints(doc, first + 40, [](FigPoints& p) { p.push_back({1, 2}); });
+    ReplacePolylinePoints(doc, longer, [](FigPoints& p) { p.front() = tagBPOINT{9, 9}; });
+    // Deleted and brought back; deleted for good.
+    {
+      tv::UndoStepGuard step(doc);
+      doc.RecordPolylineChange(tv::UNDO_DELETED, first + 50);
+    }
+    doc.UndoStep(false);
+    {
+      tv::UndoStepGuard step(doc);
+      doc.RecordPolylineChange(tv::UNDO_DELETED, first + 60);
+    }
+  }
+  ASSERT_TRUE(Save(built, env, P("built.tvd")));
+  ASSERT_TRUE(Save(*read, env, P("read.tvd")));
+  const std::vector<std::uint8_t> bytes = ReadContents(P("built.tvd"));
+  EXPECT_EQ(bytes, ReadContents(P("read.tvd")));
+  EXPECT_NE(bytes, ReadContents(P("poly.tvd")));
+  read.reset();
+  auto again = Load(env, P("read.tvd"));
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(Save(*again, env, P("again.tvd")));
+  EXPECT_EQ(bytes, ReadContents(P("again.tvd")));
+  EXPECT_TRUE(kept.points == built.m_Polylines[first + 3].points);
+  EXPECT_TRUE(reports.entries.empty());
+}
+
 TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
   NativeEnv env;
   tv::CDrawDoc doc;

@@ -2,6 +2,7 @@
 // block while empty, copies independent of their source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <span>
 #include <utility>
@@ -229,4 +230,104 @@ TEST(FigPoints, CopiesConversionsAndRecords) {
   copy.points[1].y = 5;
   EXPECT_EQ(p.points[1].y, 0);
   EXPECT_TRUE(Same(Pts(copy.points), {{0, 0}, {1, 5}, {1, 1}}));
+}
+
+// Arrays whose points were taken from a pool: many of them over several
+// blocks, each edited as a vector is (in place, shrinking, growing out of
+// the pool), copied, moved and dropped in a shuffled order, the pool gone
+// first; every array keeps exactly its own points throughout.
+TEST(FigPoints, ArraysFromAPoolStayIndependentValues) {
+  std::mt19937 rng(11);
+  constexpr int kArrays = 12000;  // about 20 blocks of points
+  std::vector<FigPoints> arrays(kArrays);
+  std::vector<std::vector<tagBPOINT>> want(kArrays);
+  {
+    FigPointPool pool;
+    for (int a = 0; a < kArrays; ++a) {
+      const std::size_t n = 1 + rng() % 9;
+      arrays[a].ResizeFrom(pool, n);
+      ASSERT_TRUE(arrays[a].InPool()) << a;
+      ASSERT_EQ(arrays[a].size(), n);
+      ASSERT_EQ(arrays[a].capacity(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(arrays[a][i].x, 0);
+        ASSERT_EQ(arrays[a][i].y, 0);
+        arrays[a][i] = tagBPOINT{a + 0.25 * static_cast<double>(i), -static_cast<double>(a)};
+      }
+      want[a] = Pts(arrays[a]);
+    }
+    // More points than a block holds, and none, take no room in it.
+    FigPoints large, none;
+    large.ResizeFrom(pool, FigPointPool::kBlockBytes / sizeof(tagBPOINT));
+    EXPECT_FALSE(large.InPool());
+    EXPECT_EQ(large.size(), FigPointPool::kBlockBytes / sizeof(tagBPOINT));
+    EXPECT_EQ(large[7].x, 0);
+    none.ResizeFrom(pool, 0);
+    EXPECT_EQ(none.data(), nullptr);
+  }
+  for (int step = 0; step < 60000; ++step) {
+    const auto a = static_cast<std::size_t>(rng() % kArrays);
+    FigPoints& f = arrays[a];
+    std::vector<tagBPOINT>& v = want[a];
+    const tagBPOINT p{static_cast<double>(step), 0.5};
+    const std::size_t at = v.empty() ? 0 : rng() % v.size();
+    switch (rng() % 8) {
+      case 0:
+        if (!v.empty()) f[at] = v[at] = p;
+        break;
+      case 1:
+        if (!v.empty()) {
+          f.erase(f.begin() + at);
+          v.erase(v.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        break;
+      case 2:
+        f.push_back(p);
+        v.push_back(p);
+        break;
+      case 3: {
+        const std::size_t n = rng() % 6;
+        f.resize(n, p);
+        v.resize(n, p);
+        break;
+      }
+      case 4: {
+        // A copy is a value of its own.
+        FigPoints copy = f;
+        EXPECT_FALSE(copy.InPool());
+        if (!copy.empty()) copy[0].x = -1;
+        break;
+      }
+      case 5: {
+        const auto b = static_cast<std::size_t>(rng() % kArrays);
+        std::swap(arrays[a], arrays[b]);
+        std::swap(want[a], want[b]);
+        break;
+      }
+      case 6: {
+        FigPoints moved = std::move(f);
+        f = std::move(moved);
+        break;
+      }
+      default:
+        if (rng() % 4 == 0) {
+          f.clear();
+          v.clear();
+        }
+        break;
+    }
+    ASSERT_TRUE(Same(Pts(arrays[a]), want[a])) << step;
+  }
+  std::vector<std::size_t> order(kArrays);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), rng);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    arrays[order[k]] = FigPoints();
+    if (k % 1000 == 0) {
+      // The arrays left are untouched by those dropped (a block freed
+      // too early would fault here).
+      for (std::size_t j = k + 1; j < order.size(); j += 97)
+        ASSERT_TRUE(Same(Pts(arrays[order[j]]), want[order[j]])) << k << " " << j;
+    }
+  }
 }
