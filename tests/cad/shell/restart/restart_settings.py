@@ -141,16 +141,22 @@ class Session:
         self.keys("F12")
         dialog = self.wait_dialog(before)
         if not dialog:
+            self.why = "no dialog after F12"
             return False
         # The keys go to the dialog once the window manager has given it
-        # the focus.
-        wm.wait_for(lambda: self.x("getactivewindow").strip() == str(int(dialog)),
-                    time.monotonic() + 5, poll=0.05)
+        # the focus: a loaded two-core machine can take seconds for it.
+        focused = wm.wait_for(lambda: self.x("getactivewindow").strip() == str(int(dialog)),
+                              time.monotonic() + 15, poll=0.05)
         self.keys("ctrl+a")
         self.x("type", "--delay", "2", path)
         self.keys("Return")
-        ok = self.dialog_gone(dialog)
-        return bool(ok and wm.wait_for(lambda: os.path.exists(path), time.monotonic() + 10))
+        if not self.dialog_gone(dialog, 15):
+            self.why = "the dialog did not go" + ("" if focused else " (it never had the focus)")
+            return False
+        if not wm.wait_for(lambda: os.path.exists(path), time.monotonic() + 10):
+            self.why = "no file after the dialog went"
+            return False
+        return True
 
     def frame(self):
         f = wm.outer_frame(self.wid, self.env)
@@ -362,13 +368,13 @@ def change_all(s, context, failures):
     pick_files(s, context, failures, "door", True)
     for path in context["drawings"]:
         if not s.save_as(path):
-            failures.append("could not save %s" % path)
+            failures.append("could not save %s: %s" % (path, s.why))
             return
         name = os.path.basename(path)
         if not s.wait_title(re.escape(name)):
             failures.append("the title does not name %s: %r" % (name, s.title()))
     if not s.save_as(context["template"]):
-        failures.append("could not save the template %s" % context["template"])
+        failures.append("could not save the template %s: %s" % (context["template"], s.why))
     s.activate()
     s.keys("alt+v", "t", "q")  # 表示 > ツールバー > 測定
     s.activate()
