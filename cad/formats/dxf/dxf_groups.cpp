@@ -675,18 +675,9 @@ int DxfReadContext::DxfReadGroupToStoreWhole(int source) {
       std::size_t v = d + (base[d] == '\r' && d + 1 < n && base[d + 1] == '\n' ? 2 : 1);
       if (v < n) {
         const std::size_t end = DxfLineEnd(base, v, n);
-        const std::string_view line = DxfKeptValue(std::string_view(base + v, end - v));
-        pos = end < n ? end + (base[end] == '\r' && end + 1 < n && base[end + 1] == '\n' ? 2 : 1)
-                      : end;
-        replaying_ = false;
-        sourceLine += 2;
-        if (quick < 10) {
-          value.assign(line);
-          groupText_ = value;
-        } else {
-          groupText_ = line;
-        }
-        return static_cast<int>(quick);
+        return TakeTextGroup(
+            static_cast<int>(quick), DxfKeptValue(std::string_view(base + v, end - v)),
+            end < n ? end + (base[end] == '\r' && end + 1 < n && base[end + 1] == '\n' ? 2 : 1) : end);
       }
     }
     if (DxfNextLine(data, &p, &codeLine) && DxfNextLine(data, &p, &valueLine)) {

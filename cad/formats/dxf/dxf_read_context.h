@@ -429,6 +429,21 @@ class DxfReadContext {
   // where it stands, anything else (other code forms, the end of the input,
   // progress due, recorded blocks, binary groups) the whole way.
   int DxfReadGroupToStoreWhole(int source);
+  // A group read from the file's text where it stands: its value kept
+  // (copied for the codes below 10, whose value outlives the next read),
+  // the read going on at next.  Returns the code.
+  int TakeTextGroup(int code, std::string_view line, std::size_t next) {
+    pos = next;
+    replaying_ = false;
+    sourceLine += 2;
+    if (code < 10) {
+      value.assign(line);
+      groupText_ = value;
+    } else {
+      groupText_ = line;
+    }
+    return code;
+  }
   void StoreGroupText(int code, std::string_view text);
   std::size_t nextProgress_ = 0;
   int progressStep_ = 0;
@@ -491,17 +506,7 @@ inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
       const std::size_t end = DxfLineEnd(base, v, n);
       if (end + cr < n && base[end + cr] == '\n' && (cr == 0 || base[end] == '\r') &&
           end - v <= kDxfValueMax) {
-        const std::string_view line(base + v, end - v);
-        pos = end + cr + 1;
-        replaying_ = false;
-        sourceLine += 2;
-        if (quick < 10) {
-          value.assign(line);
-          groupText_ = value;
-        } else {
-          groupText_ = line;
-        }
-        return quick;
+        return TakeTextGroup(quick, std::string_view(base + v, end - v), end + cr + 1);
       }
     }
   }
