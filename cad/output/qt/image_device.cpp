@@ -160,6 +160,7 @@ ImageDevice::ImageDevice(QImage* image, double pxPerMmX, double pxPerMmY, bool p
   m_painter.setRenderHint(QPainter::TextAntialiasing, true);
   m_painter.setBrush(Qt::NoBrush);
   ApplyPen();
+  SetBands();
 }
 
 ImageDevice::~ImageDevice() {
@@ -231,9 +232,18 @@ bool ImageDevice::KeepThinLine(DevPoint a, DevPoint b, std::uint32_t pixel) {
   if (std::max(a.x, b.x) < 0 || std::max(a.y, b.y) < 0 || std::min(a.x, b.x) >= m_caps.width ||
       std::min(a.y, b.y) >= m_caps.height)
     return true;
-  if (m_kept.empty()) m_kept.reserve(kKeptMax);
-  m_kept.push_back({a, b, pixel});
-  if (m_kept.size() >= kKeptMax) SetKeptLines(false);
+  // An image without rows shows none.
+  if (m_bandOf.empty()) return true;
+  if (m_keptCount == 0) {
+    const std::size_t share = kKeptMax / m_kept.size() + kKeptMax / 16;
+    for (std::vector<KeptLine>& band : m_kept) band.reserve(share);
+  }
+  // The line goes to the list of every band its rows reach into.
+  const int last = m_caps.height - 1;
+  const int k0 = m_bandOf[std::max(std::min(a.y, b.y), 0)];
+  const int k1 = m_bandOf[std::min(std::max(a.y, b.y), last)];
+  for (int k = k0; k <= k1; ++k) m_kept[k].push_back({a, b, pixel});
+  if (++m_keptCount >= kKeptMax) SetKeptLines(false);
   return true;
 }
 
@@ -390,9 +400,26 @@ QThreadPool& BandThreads() {
 }  // namespace
 
 void ImageDevice::SetLineBatching(bool on, int bands) {
-  if (!on) FlushLines();
+  bands = std::max(0, bands);
+  if (!on || bands != m_bands) FlushLines();
   m_batching = on;
-  m_bands = std::max(0, bands);
+  if (bands != m_bands) {
+    m_bands = bands;
+    SetBands();
+  }
+}
+
+void ImageDevice::SetBands() {
+  const int H = m_caps.height;
+  int bands = m_bands > 0 ? m_bands : std::min(UsableProcessors(), kMaxBands);
+  bands = std::max(1, std::min(bands, H));
+  m_bandRows = std::max(1, (H + bands - 1) / bands);
+  // With rows rounded up, fewer bands may cover the image.
+  bands = std::max(1, (H + m_bandRows - 1) / m_bandRows);
+  m_bandOf.resize(static_cast<std::size_t>(std::max(H, 0)));
+  for (int y = 0; y < H; ++y) m_bandOf[y] = y / m_bandRows;
+  m_kept.resize(bands);
+  m_setting.resize(bands);
 }
 
 bool ImageDevice::KeepsThinLines() const {
@@ -418,36 +445,42 @@ void ImageDevice::TakeThinLines(const DevThinLine* lines, std::size_t count) {
 void ImageDevice::WaitForSetters() {
   if (m_setters > 0) m_setDone.acquire(m_setters);
   m_setters = 0;
-  m_setting.clear();
+  for (std::vector<KeptLine>& band : m_setting) band.clear();
 }
 
 void ImageDevice::SetKeptLines(bool finish) {
   WaitForSetters();
-  if (m_kept.empty()) return;
+  if (m_keptCount == 0) return;
   m_setting.swap(m_kept);
-  const int H = m_caps.height;
-  int bands = m_bands > 0 ? m_bands : std::min(UsableProcessors(), kMaxBands);
-  // Few lines are not worth the threads.
-  if (m_bands <= 0 && m_setting.size() < 4096) bands = 1;
-  bands = std::max(1, std::min(bands, H));
-  const int rows = (H + bands - 1) / bands;
+  const std::size_t count = m_keptCount;
+  m_keptCount = 0;
+  const int H = m_caps.height, rows = m_bandRows;
+  const int bands = static_cast<int>(m_setting.size());
+  // Few lines are not worth the threads: this one sets them band by band.
+  if (bands == 1 || (m_bands <= 0 && count < 4096)) {
+    for (int k = 0; k < bands; ++k)
+      SetKeptLinesInRows(m_setting[k], k * rows, std::min(H, (k + 1) * rows));
+    WaitForSetters();
+    return;
+  }
   // This thread takes the first band when it waits anyway.
-  const bool here = finish || bands == 1;
+  const bool here = finish;
   for (int k = here ? 1 : 0; k < bands; ++k) {
+    if (m_setting[k].empty()) continue;
     const int top = k * rows, bottom = std::min(H, top + rows);
-    if (top >= bottom) break;
     ++m_setters;
-    BandThreads().start([this, top, bottom] {
-      SetKeptLinesInRows(top, bottom);
+    BandThreads().start([this, k, top, bottom] {
+      SetKeptLinesInRows(m_setting[k], top, bottom);
       m_setDone.release();
     });
   }
   if (!here) return;
-  SetKeptLinesInRows(0, std::min(H, rows));
+  SetKeptLinesInRows(m_setting[0], 0, std::min(H, rows));
   WaitForSetters();
 }
 
-void ImageDevice::SetKeptLinesInRows(int top, int bottom) const {
+void ImageDevice::SetKeptLinesInRows(const std::vector<KeptLine>& lines, int top,
+                                     int bottom) const {
   // The pixels Line sets for a one-pixel solid line in copy mode, those of
   // the rows [top, bottom) only: the walk of each line is narrowed to the
   // steps whose pixels lie in the image's columns and these rows, so no
@@ -455,8 +488,7 @@ void ImageDevice::SetKeptLinesInRows(int top, int bottom) const {
   const std::int64_t W = m_caps.width;
   const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(m_bpl / 4);
   std::uint32_t* const bits = reinterpret_cast<std::uint32_t*>(m_bits);
-  for (const KeptLine& l : m_setting) {
-    if (std::max(l.a.y, l.b.y) < top || std::min(l.a.y, l.b.y) >= bottom) continue;
+  for (const KeptLine& l : lines) {
     const std::int64_t dx = std::int64_t{l.b.x} - l.a.x, dy = std::int64_t{l.b.y} - l.a.y;
     const bool alongX = std::llabs(dx) >= std::llabs(dy);
     // Along the main axis from a (t = 0) towards b, b left out; across it

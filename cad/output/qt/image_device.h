@@ -111,14 +111,17 @@ class ImageDevice final : public Device {
   // beside the image; false when its ends lie beyond what is kept.
   bool KeepThinLine(DevPoint a, DevPoint b, std::uint32_t pixel);
   void FlushLines() {
-    if (!m_kept.empty() || m_setters > 0) SetKeptLines(true);
+    if (m_keptCount > 0 || m_setters > 0) SetKeptLines(true);
   }
   // Hands the kept lines to the band threads once those setting the lines
   // kept before are done; with `finish` waits for them too.
   void SetKeptLines(bool finish);
   void WaitForSetters();
-  // The pixels of the lines being set in the rows [top, bottom).
-  void SetKeptLinesInRows(int top, int bottom) const;
+  // The bands of rows the kept lines are set in: each band has a list of
+  // its own, holding the lines whose rows reach into it.
+  void SetBands();
+  // The pixels of `lines` in the rows [top, bottom).
+  void SetKeptLinesInRows(const std::vector<KeptLine>& lines, int top, int bottom) const;
   // The device pen handed to the painter, once a painter call draws with
   // it: one-pixel solid lines are set here without the painter, so a
   // drawing whose lines change colour at every line builds no painter pen
@@ -165,8 +168,13 @@ class ImageDevice final : public Device {
   qsizetype m_bpl = 0;
   bool m_batching = false;
   int m_bands = 0;
-  std::vector<KeptLine> m_kept;     // kept, not yet handed to the threads
-  std::vector<KeptLine> m_setting;  // being set by m_setters threads
+  int m_bandRows = 1;  // rows a band (the last may have fewer)
+  std::vector<int> m_bandOf;  // the band of each row
+  // A list a band, the lines in drawing order: those kept, not yet handed
+  // to the threads (m_keptCount of them), and those being set by
+  // m_setters threads.
+  std::vector<std::vector<KeptLine>> m_kept, m_setting;
+  std::size_t m_keptCount = 0;
   int m_setters = 0;
   QSemaphore m_setDone;  // a release from each of them when done
 };

@@ -251,6 +251,71 @@ TEST(ImageDevice, LinesSetInBandsGiveThePixelsOfLinesSetOneByOne) {
   }
 }
 
+TEST(ImageDevice, LinesOnTheRowsWhereBandsMeetGiveThePixelsOfLinesSetOneByOne) {
+  App();
+  // Each band sets the lines whose rows reach into it: lines ending on the
+  // last row of a band or the first of the next, along those rows, across
+  // every band and beyond the image, drawn over each other in turn; a batch
+  // in which the middle bands get none; more bands than rows; the bands
+  // changed while lines are kept.
+  struct Case {
+    int w, h, bands, other;
+  };
+  for (const Case& c : {Case{120, 100, 4, 4}, Case{120, 101, 3, 5}, Case{64, 6, 9, 2},
+                        Case{64, 1, 3, 1}, Case{120, 100, 1, 4}}) {
+    auto draw = [&c](ImageDevice& dev, bool batch) {
+      if (batch) dev.SetLineBatching(true, c.bands);
+      const int rows =
+          (c.h + std::max(1, std::min(c.bands, c.h)) - 1) / std::max(1, std::min(c.bands, c.h));
+      FigColor colour = 0x102030;
+      auto line = [&dev, &colour](DevPoint a, DevPoint b) {
+        colour = (colour * 2654435761u + 0x9E3779u) & 0xFFFFFFu;
+        dev.SetPen({tv::PenStyle::Solid, 1, colour});
+        dev.Line(a, b);
+      };
+      for (int round = 0; round < 3; ++round) {
+        if (batch && round == 2) dev.SetLineBatching(true, c.other);
+        for (int edge = 0; edge <= c.h; edge += rows) {
+          for (int dy = -1; dy <= 1; ++dy) {
+            const int y = edge + dy;
+            line({-5, y}, {c.w + 5, y});  // along the row
+            line({c.w - 1 - round, y}, {round, y});
+            line({3 + round, y}, {3 + round, y + 1});  // one step down
+            line({7, y + 1}, {9 + round, y});  // one step up
+            line({11, y - 4}, {60, y});  // ending on it
+            line({13, y}, {13 + 3 * round, y + rows});
+          }
+        }
+        // Across every band and past the image at both ends.
+        for (int x = round; x < c.w; x += 7) line({x, -30}, {c.w - 1 - x, c.h + 30});
+        line({c.w / 2, c.h + 400}, {c.w / 2 + 1, -400});
+        // Between two thick lines, which set the lines kept before them, a
+        // batch wholly in the first and the last band: none in between.
+        dev.SetPen({tv::PenStyle::Solid, 3, 0x00FF00});
+        dev.Line({0, 0}, {c.w, c.h});
+        for (int i = 0; i < 40; ++i) {
+          line({i, 0}, {c.w - i, rows > 2 ? rows - 2 : 0});
+          line({c.w - i, c.h - 1}, {i, c.h - (rows > 2 ? rows - 2 : 1)});
+        }
+        dev.SetPen({tv::PenStyle::Solid, 3, 0x0000FF});
+        dev.Line({c.w, 0}, {0, c.h});
+      }
+    };
+    QImage serial = Blank(c.w, c.h, 0x336699), banded = serial.copy();
+    {
+      ImageDevice dev(&serial);
+      draw(dev, false);
+    }
+    {
+      ImageDevice dev(&banded);
+      draw(dev, true);
+    }
+    EXPECT_EQ(0, std::memcmp(banded.constBits(), serial.constBits(),
+                             static_cast<std::size_t>(serial.sizeInBytes())))
+        << c.w << " x " << c.h << ", " << c.bands << " then " << c.other << " bands";
+  }
+}
+
 TEST(ImageDevice, BatchesOfManyLinesGiveThePixelsOfLinesSetOneByOne) {
   App();
   // Many more lines than a batch holds, over an image of a screen's width:
