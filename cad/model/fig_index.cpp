@@ -508,7 +508,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.wide = {};
   k.cellStart = {};
   k.blockStart = {};
-  k.offsets.clear();
+  k.offsets = {};
   k.always.clear();
   k.extra.clear();
   k.nx = k.ny = 0;
@@ -598,6 +598,17 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // (Every entry is written by the count before the fill reads it.)
   cw::ScratchArray<std::uint32_t> home(static_cast<std::size_t>(n));
   std::size_t ncells = 0;
+  // The count per cell is kept in 16 bits in the cells' starts themselves
+  // (cellStart[c] counts cell c); the first cell to reach 65536 moves every
+  // count into 32-bit offsets (offsets[c + 1] counts cell c).
+  bool wideCounts = false;
+  auto countWide = [&k, &wideCounts, &ncells](std::size_t c) {
+    k.offsets.assign(ncells + 1, 0);
+    for (std::size_t d = 0; d < ncells; ++d) k.offsets[d + 1] = k.cellStart[d];
+    k.offsets[c + 1] += 0x10000;  // its 16-bit count has just wrapped to 0
+    k.cellStart = {};
+    wideCounts = true;
+  };
   // The first and last record of a few runs of kSpanRun cells spread over
   // the grid (about as many listings as a chunk holds; among the records
   // listed in one cell only): where the records of most of them lie
@@ -620,7 +631,9 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     k.y0 = y0;
     ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
     k.always.clear();
-    k.offsets.assign(ncells + 1, 0);
+    k.offsets = {};
+    k.cellStart.assign(ncells + 1, 0);
+    wideCounts = false;
     spanShift = std::max(std::bit_width(kSpanRun) - 1, std::bit_width(ncells / kSpanCells) - 1);
     spanFirst.fill(kHomeNone);
     // The extent of the finite boxes and of their centres, every one.
@@ -654,8 +667,11 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       }
       const std::size_t nx = static_cast<std::size_t>(k.nx);
       for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx)
-          ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
+        for (int cx = cx0; cx <= cx1; ++cx) {
+          const std::size_t c = static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx);
+          if (wideCounts) ++k.offsets[c + 1];
+          else if (++k.cellStart[c] == 0) countWide(c);
+        }
       const std::size_t first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
       if (cx0 == cx1 && cy0 == cy1 && (first & ((std::size_t{1} << spanShift) - 1)) < kSpanRun) {
         const std::size_t at = first >> spanShift;
@@ -679,36 +695,84 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     y1 = my1;
     share = static_cast<double>(all) / n;
   }
-  for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
-  const std::size_t listings = static_cast<std::size_t>(k.offsets[ncells]);
+  // The cells' starts: in 16 bits from their block's where every block of
+  // cells holds at most 65535 listings, else in 32 bits.  The counts turn
+  // into the starts in place.
+  const std::size_t blocks = ncells / Kind::kBlock + 1;
+  bool narrow = !wideCounts;
+  for (std::size_t b = 0; b < blocks && narrow; ++b) {
+    std::uint32_t sum = 0;
+    for (std::size_t c = b * Kind::kBlock, end = std::min(ncells, c + Kind::kBlock); c < end; ++c)
+      sum += k.cellStart[c];
+    narrow = sum <= 0xFFFFu;
+  }
+  std::size_t listings = 0;
+  if (narrow) {
+    k.blockStart.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      k.blockStart[b] = static_cast<std::uint32_t>(listings);
+      std::uint32_t at = 0;
+      for (std::size_t c = b * Kind::kBlock, end = std::min(ncells + 1, c + Kind::kBlock); c < end;
+           ++c) {
+        const std::uint32_t count = k.cellStart[c];
+        k.cellStart[c] = static_cast<std::uint16_t>(at);
+        at += count;
+      }
+      listings += at;
+    }
+  } else {
+    if (!wideCounts) {
+      k.offsets.assign(ncells + 1, 0);
+      for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] = k.cellStart[c];
+      k.cellStart = {};
+    }
+    for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
+    listings = static_cast<std::size_t>(k.offsets[ncells]);
+  }
   // Every listing of the records in ascending order, indices ascending
-  // within each cell: offsets[c] runs as the cell's write position, ending
+  // within each cell: the cell's start runs as its write position, ending
   // at the start of the next cell, and is moved back by one cell after.
   auto forEachListing = [&](auto&& visit) {
     const std::size_t nx = static_cast<std::size_t>(k.nx);
-    std::int32_t* const cursor = k.offsets.data();
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t at = home[static_cast<std::size_t>(i)];
-      if (at == kHomeNone) continue;
-      // The first cell, and the columns and rows from it.
-      std::size_t first, cols, rows;
-      if (at == kHomeMany) {
-        int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
-        cellsOf(BoxOf(doc, slot, i), &cx0, &cx1, &cy0, &cy1);
-        first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
-        cols = static_cast<std::size_t>(cx1 - cx0) + 1;
-        rows = static_cast<std::size_t>(cy1 - cy0) + 1;
-      } else {
-        first = at & 0x3FFFFFu;
-        cols = (at >> 22 & 31u) + 1;
-        rows = (at >> 27) + 1;
+    auto walk = [&](auto&& next) {
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t at = home[static_cast<std::size_t>(i)];
+        if (at == kHomeNone) continue;
+        // The first cell, and the columns and rows from it.
+        std::size_t first, cols, rows;
+        if (at == kHomeMany) {
+          int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+          cellsOf(BoxOf(doc, slot, i), &cx0, &cx1, &cy0, &cy1);
+          first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
+          cols = static_cast<std::size_t>(cx1 - cx0) + 1;
+          rows = static_cast<std::size_t>(cy1 - cy0) + 1;
+        } else {
+          first = at & 0x3FFFFFu;
+          cols = (at >> 22 & 31u) + 1;
+          rows = (at >> 27) + 1;
+        }
+        for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
+          for (std::size_t c = row; c < row + cols; ++c)
+            visit(next(c), static_cast<std::uint32_t>(i));
       }
-      for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
-        for (std::size_t c = row; c < row + cols; ++c)
-          visit(static_cast<std::size_t>(cursor[c]++), static_cast<std::uint32_t>(i));
+    };
+    if (narrow) {
+      std::uint16_t* const cursor = k.cellStart.data();
+      const std::uint32_t* const base = k.blockStart.data();
+      walk([cursor, base](std::size_t c) {
+        return std::size_t{base[c / Kind::kBlock]} + cursor[c]++;
+      });
+      // A block's first cell starts at 0; the others where the cell before
+      // them now ends, in the same block.
+      for (std::size_t c = ncells; c > 0; --c)
+        k.cellStart[c] = c % Kind::kBlock == 0 ? 0 : k.cellStart[c - 1];
+      k.cellStart[0] = 0;
+    } else {
+      std::int32_t* const cursor = k.offsets.data();
+      walk([cursor](std::size_t c) { return static_cast<std::size_t>(cursor[c]++); });
+      for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
+      k.offsets[0] = 0;
     }
-    for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
-    k.offsets[0] = 0;
   };
   // Where most chunks are wide (records listed in an order far from their
   // places), every listing is held whole: the 16-bit parts would only add
@@ -754,25 +818,6 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     k.wide.shrink_to_fit();
   }
   home.reset();
-  // The cells' starts in 16 bits from their block's, unless a block holds
-  // more listings than that.
-  const std::size_t blocks = ncells / Kind::kBlock + 1;
-  bool narrow = true;
-  for (std::size_t b = 0; b < blocks && narrow; ++b) {
-    const std::size_t last = std::min(ncells, b * Kind::kBlock + Kind::kBlock - 1);
-    narrow = k.offsets[last] - k.offsets[b * Kind::kBlock] <= 0xFFFF;
-  }
-  if (narrow) {
-    k.blockStart.resize(blocks);
-    k.cellStart.resize(ncells + 1);
-    for (std::size_t c = 0; c <= ncells; ++c) {
-      if (c % Kind::kBlock == 0)
-        k.blockStart[c / Kind::kBlock] = static_cast<std::uint32_t>(k.offsets[c]);
-      k.cellStart[c] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(k.offsets[c]) -
-                                                  k.blockStart[c / Kind::kBlock]);
-    }
-    k.offsets = std::vector<std::int32_t>();
-  }
   // The boxes in every cell in index order; the always list too.
   std::sort(k.always.begin(), k.always.end(),
             [](const BoxedRecord& a, const BoxedRecord& b) { return a.index < b.index; });
