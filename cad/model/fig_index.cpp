@@ -599,16 +599,9 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   cw::ScratchArray<std::uint32_t> home(static_cast<std::size_t>(n));
   std::size_t ncells = 0;
   // The count per cell is kept in 16 bits in the cells' starts themselves
-  // (cellStart[c] counts cell c); the first cell to reach 65536 moves every
-  // count into 32-bit offsets (offsets[c + 1] counts cell c).
-  bool wideCounts = false;
-  auto countWide = [&k, &wideCounts, &ncells](std::size_t c) {
-    k.offsets.assign(ncells + 1, 0);
-    for (std::size_t d = 0; d < ncells; ++d) k.offsets[d + 1] = k.cellStart[d];
-    k.offsets[c + 1] += 0x10000;  // its 16-bit count has just wrapped to 0
-    k.cellStart = {};
-    wideCounts = true;
-  };
+  // (cellStart[c] counts cell c), and the listings in listed: where the
+  // counts add up to less, a cell's count has wrapped.
+  std::size_t listed = 0;
   // The first and last record of a few runs of kSpanRun cells spread over
   // the grid (about as many listings as a chunk holds; among the records
   // listed in one cell only): where the records of most of them lie
@@ -633,7 +626,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     k.always.clear();
     k.offsets = {};
     k.cellStart.assign(ncells + 1, 0);
-    wideCounts = false;
+    listed = 0;
     spanShift = std::max(std::bit_width(kSpanRun) - 1, std::bit_width(ncells / kSpanCells) - 1);
     spanFirst.fill(kHomeNone);
     // The extent of the finite boxes and of their centres, every one.
@@ -666,11 +659,12 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
         return;
       }
       const std::size_t nx = static_cast<std::size_t>(k.nx);
+      std::uint16_t* const counts = k.cellStart.data();
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx) {
           const std::size_t c = static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx);
-          if (wideCounts) ++k.offsets[c + 1];
-          else if (++k.cellStart[c] == 0) countWide(c);
+          ++counts[c];
+          ++listed;
         }
       const std::size_t first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
       if (cx0 == cx1 && cy0 == cy1 && (first & ((std::size_t{1} << spanShift) - 1)) < kSpanRun) {
@@ -695,37 +689,57 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     y1 = my1;
     share = static_cast<double>(all) / n;
   }
+  // Calls f(c, i) for every cell c that lists record i, the records in
+  // ascending order.
+  auto forEachCell = [&](auto&& f) {
+    const std::size_t nx = static_cast<std::size_t>(k.nx);
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t at = home[static_cast<std::size_t>(i)];
+      if (at == kHomeNone) continue;
+      // The first cell, and the columns and rows from it.
+      std::size_t first, cols, rows;
+      if (at == kHomeMany) {
+        int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+        cellsOf(BoxOf(doc, slot, i), &cx0, &cx1, &cy0, &cy1);
+        first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
+        cols = static_cast<std::size_t>(cx1 - cx0) + 1;
+        rows = static_cast<std::size_t>(cy1 - cy0) + 1;
+      } else {
+        first = at & 0x3FFFFFu;
+        cols = (at >> 22 & 31u) + 1;
+        rows = (at >> 27) + 1;
+      }
+      for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
+        for (std::size_t c = row; c < row + cols; ++c) f(c, static_cast<std::uint32_t>(i));
+    }
+  };
   // The cells' starts: in 16 bits from their block's where every block of
   // cells holds at most 65535 listings, else in 32 bits.  The counts turn
-  // into the starts in place.
+  // into the 16-bit starts in place; where they do not fit (or a count has
+  // wrapped) the cells are counted again in 32 bits.
   const std::size_t blocks = ncells / Kind::kBlock + 1;
-  bool narrow = !wideCounts;
-  for (std::size_t b = 0; b < blocks && narrow; ++b) {
-    std::uint32_t sum = 0;
-    for (std::size_t c = b * Kind::kBlock, end = std::min(ncells, c + Kind::kBlock); c < end; ++c)
-      sum += k.cellStart[c];
-    narrow = sum <= 0xFFFFu;
-  }
   std::size_t listings = 0;
-  if (narrow) {
-    k.blockStart.resize(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) {
-      k.blockStart[b] = static_cast<std::uint32_t>(listings);
-      std::uint32_t at = 0;
-      for (std::size_t c = b * Kind::kBlock, end = std::min(ncells + 1, c + Kind::kBlock); c < end;
-           ++c) {
-        const std::uint32_t count = k.cellStart[c];
-        k.cellStart[c] = static_cast<std::uint16_t>(at);
-        at += count;
-      }
-      listings += at;
+  bool narrow = true;
+  k.blockStart.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    k.blockStart[b] = static_cast<std::uint32_t>(listings);
+    std::uint32_t at = 0;
+    for (std::size_t c = b * Kind::kBlock, end = std::min(ncells + 1, c + Kind::kBlock); c < end;
+         ++c) {
+      const std::uint32_t count = k.cellStart[c];
+      k.cellStart[c] = static_cast<std::uint16_t>(at);
+      at += count;
     }
-  } else {
-    if (!wideCounts) {
-      k.offsets.assign(ncells + 1, 0);
-      for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] = k.cellStart[c];
-      k.cellStart = {};
-    }
+    narrow = narrow && at <= 0xFFFFu;
+    listings += at;
+  }
+  if (!narrow || listings != listed) {
+    narrow = false;
+    k.cellStart = {};
+    k.blockStart = {};
+    k.offsets.assign(ncells + 1, 0);
+    std::int32_t* const counts = k.offsets.data();
+    forEachCell([counts](std::size_t c, std::uint32_t) { ++counts[c + 1]; });
     for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
     listings = static_cast<std::size_t>(k.offsets[ncells]);
   }
@@ -733,43 +747,21 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // within each cell: the cell's start runs as its write position, ending
   // at the start of the next cell, and is moved back by one cell after.
   auto forEachListing = [&](auto&& visit) {
-    const std::size_t nx = static_cast<std::size_t>(k.nx);
-    auto walk = [&](auto&& next) {
-      for (int i = 0; i < n; ++i) {
-        const std::uint32_t at = home[static_cast<std::size_t>(i)];
-        if (at == kHomeNone) continue;
-        // The first cell, and the columns and rows from it.
-        std::size_t first, cols, rows;
-        if (at == kHomeMany) {
-          int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
-          cellsOf(BoxOf(doc, slot, i), &cx0, &cx1, &cy0, &cy1);
-          first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
-          cols = static_cast<std::size_t>(cx1 - cx0) + 1;
-          rows = static_cast<std::size_t>(cy1 - cy0) + 1;
-        } else {
-          first = at & 0x3FFFFFu;
-          cols = (at >> 22 & 31u) + 1;
-          rows = (at >> 27) + 1;
-        }
-        for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
-          for (std::size_t c = row; c < row + cols; ++c)
-            visit(next(c), static_cast<std::uint32_t>(i));
-      }
-    };
     if (narrow) {
       std::uint16_t* const cursor = k.cellStart.data();
       const std::uint32_t* const base = k.blockStart.data();
-      walk([cursor, base](std::size_t c) {
-        return std::size_t{base[c / Kind::kBlock]} + cursor[c]++;
+      forEachCell([&visit, cursor, base](std::size_t c, std::uint32_t i) {
+        visit(std::size_t{base[c / Kind::kBlock]} + cursor[c]++, i);
       });
       // A block's first cell starts at 0; the others where the cell before
       // them now ends, in the same block.
-      for (std::size_t c = ncells; c > 0; --c)
-        k.cellStart[c] = c % Kind::kBlock == 0 ? 0 : k.cellStart[c - 1];
-      k.cellStart[0] = 0;
+      std::memmove(cursor + 1, cursor, ncells * sizeof *cursor);
+      for (std::size_t c = 0; c <= ncells; c += Kind::kBlock) cursor[c] = 0;
     } else {
       std::int32_t* const cursor = k.offsets.data();
-      walk([cursor](std::size_t c) { return static_cast<std::size_t>(cursor[c]++); });
+      forEachCell([&visit, cursor](std::size_t c, std::uint32_t i) {
+        visit(static_cast<std::size_t>(cursor[c]++), i);
+      });
       for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
       k.offsets[0] = 0;
     }
