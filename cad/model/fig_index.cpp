@@ -793,12 +793,17 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     std::uint16_t* const low = k.low.data();
     forEachListing([&k, bases, low, listings](std::size_t j, std::uint32_t i) {
       std::uint32_t& base = bases[j / Kind::kChunk];
-      if (base == kUnset) base = i;
+      // Nearly every listing: within 16 bits of its chunk's base.
+      if (const std::uint32_t d = i - base; d <= 0xFFFFu && !(base & Kind::kWideBit)) {
+        low[j] = static_cast<std::uint16_t>(d);
+        return;
+      }
+      if (base == kUnset) {
+        base = i;
+        low[j] = 0;
+        return;
+      }
       if (!(base & Kind::kWideBit)) {
-        if (i - base <= 0xFFFFu) {
-          low[j] = static_cast<std::uint16_t>(i - base);
-          return;
-        }
         const std::size_t at = k.wide.size(), first = j - j % Kind::kChunk;
         k.wide.resize(at + Kind::kChunk);
         for (std::size_t s = 0; s < Kind::kChunk && first + s < listings; ++s)
