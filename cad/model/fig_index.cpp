@@ -695,6 +695,11 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     const std::size_t nx = static_cast<std::size_t>(k.nx);
     for (int i = 0; i < n; ++i) {
       const std::uint32_t at = home[static_cast<std::size_t>(i)];
+      // Nearly every record: in one cell (no columns or rows beyond it).
+      if (at < std::uint32_t{1} << 22) {
+        f(std::size_t{at}, static_cast<std::uint32_t>(i));
+        continue;
+      }
       if (at == kHomeNone) continue;
       // The first cell, and the columns and rows from it.
       std::size_t first, cols, rows;
