@@ -508,7 +508,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.wide = {};
   k.cellStart = {};
   k.blockStart = {};
-  k.offsets.clear();
+  k.offsets = {};
   k.always.clear();
   k.extra.clear();
   k.nx = k.ny = 0;
@@ -598,6 +598,10 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // (Every entry is written by the count before the fill reads it.)
   cw::ScratchArray<std::uint32_t> home(static_cast<std::size_t>(n));
   std::size_t ncells = 0;
+  // The count per cell is kept in 16 bits in the cells' starts themselves
+  // (cellStart[c] counts cell c), and the listings in listed: where the
+  // counts add up to less, a cell's count has wrapped.
+  std::size_t listed = 0;
   // The first and last record of a few runs of kSpanRun cells spread over
   // the grid (about as many listings as a chunk holds; among the records
   // listed in one cell only): where the records of most of them lie
@@ -620,7 +624,9 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     k.y0 = y0;
     ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
     k.always.clear();
-    k.offsets.assign(ncells + 1, 0);
+    k.offsets = {};
+    k.cellStart.assign(ncells + 1, 0);
+    listed = 0;
     spanShift = std::max(std::bit_width(kSpanRun) - 1, std::bit_width(ncells / kSpanCells) - 1);
     spanFirst.fill(kHomeNone);
     // The extent of the finite boxes and of their centres, every one.
@@ -653,9 +659,13 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
         return;
       }
       const std::size_t nx = static_cast<std::size_t>(k.nx);
+      std::uint16_t* const counts = k.cellStart.data();
       for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx)
-          ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
+        for (int cx = cx0; cx <= cx1; ++cx) {
+          const std::size_t c = static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx);
+          ++counts[c];
+          ++listed;
+        }
       const std::size_t first = static_cast<std::size_t>(cy0) * nx + static_cast<std::size_t>(cx0);
       if (cx0 == cx1 && cy0 == cy1 && (first & ((std::size_t{1} << spanShift) - 1)) < kSpanRun) {
         const std::size_t at = first >> spanShift;
@@ -679,16 +689,17 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     y1 = my1;
     share = static_cast<double>(all) / n;
   }
-  for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
-  const std::size_t listings = static_cast<std::size_t>(k.offsets[ncells]);
-  // Every listing of the records in ascending order, indices ascending
-  // within each cell: offsets[c] runs as the cell's write position, ending
-  // at the start of the next cell, and is moved back by one cell after.
-  auto forEachListing = [&](auto&& visit) {
+  // Calls f(c, i) for every cell c that lists record i, the records in
+  // ascending order.
+  auto forEachCell = [&](auto&& f) {
     const std::size_t nx = static_cast<std::size_t>(k.nx);
-    std::int32_t* const cursor = k.offsets.data();
     for (int i = 0; i < n; ++i) {
       const std::uint32_t at = home[static_cast<std::size_t>(i)];
+      // Nearly every record: in one cell (no columns or rows beyond it).
+      if (at < std::uint32_t{1} << 22) {
+        f(std::size_t{at}, static_cast<std::uint32_t>(i));
+        continue;
+      }
       if (at == kHomeNone) continue;
       // The first cell, and the columns and rows from it.
       std::size_t first, cols, rows;
@@ -704,11 +715,61 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
         rows = (at >> 27) + 1;
       }
       for (std::size_t row = first, end = first + rows * nx; row < end; row += nx)
-        for (std::size_t c = row; c < row + cols; ++c)
-          visit(static_cast<std::size_t>(cursor[c]++), static_cast<std::uint32_t>(i));
+        for (std::size_t c = row; c < row + cols; ++c) f(c, static_cast<std::uint32_t>(i));
     }
-    for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
-    k.offsets[0] = 0;
+  };
+  // The cells' starts: in 16 bits from their block's where every block of
+  // cells holds at most 65535 listings, else in 32 bits.  The counts turn
+  // into the 16-bit starts in place; where they do not fit (or a count has
+  // wrapped) the cells are counted again in 32 bits.
+  const std::size_t blocks = ncells / Kind::kBlock + 1;
+  std::size_t listings = 0;
+  bool narrow = true;
+  k.blockStart.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    k.blockStart[b] = static_cast<std::uint32_t>(listings);
+    std::uint32_t at = 0;
+    for (std::size_t c = b * Kind::kBlock, end = std::min(ncells + 1, c + Kind::kBlock); c < end;
+         ++c) {
+      const std::uint32_t count = k.cellStart[c];
+      k.cellStart[c] = static_cast<std::uint16_t>(at);
+      at += count;
+    }
+    narrow = narrow && at <= 0xFFFFu;
+    listings += at;
+  }
+  if (!narrow || listings != listed) {
+    narrow = false;
+    k.cellStart = {};
+    k.blockStart = {};
+    k.offsets.assign(ncells + 1, 0);
+    std::int32_t* const counts = k.offsets.data();
+    forEachCell([counts](std::size_t c, std::uint32_t) { ++counts[c + 1]; });
+    for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
+    listings = static_cast<std::size_t>(k.offsets[ncells]);
+  }
+  // Every listing of the records in ascending order, indices ascending
+  // within each cell: the cell's start runs as its write position, ending
+  // at the start of the next cell, and is moved back by one cell after.
+  auto forEachListing = [&](auto&& visit) {
+    if (narrow) {
+      std::uint16_t* const cursor = k.cellStart.data();
+      const std::uint32_t* const base = k.blockStart.data();
+      forEachCell([&visit, cursor, base](std::size_t c, std::uint32_t i) {
+        visit(std::size_t{base[c / Kind::kBlock]} + cursor[c]++, i);
+      });
+      // A block's first cell starts at 0; the others where the cell before
+      // them now ends, in the same block.
+      std::memmove(cursor + 1, cursor, ncells * sizeof *cursor);
+      for (std::size_t c = 0; c <= ncells; c += Kind::kBlock) cursor[c] = 0;
+    } else {
+      std::int32_t* const cursor = k.offsets.data();
+      forEachCell([&visit, cursor](std::size_t c, std::uint32_t i) {
+        visit(static_cast<std::size_t>(cursor[c]++), i);
+      });
+      for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
+      k.offsets[0] = 0;
+    }
   };
   // Where most chunks are wide (records listed in an order far from their
   // places), every listing is held whole: the 16-bit parts would only add
@@ -737,12 +798,17 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     std::uint16_t* const low = k.low.data();
     forEachListing([&k, bases, low, listings](std::size_t j, std::uint32_t i) {
       std::uint32_t& base = bases[j / Kind::kChunk];
-      if (base == kUnset) base = i;
+      // Nearly every listing: within 16 bits of its chunk's base.
+      if (const std::uint32_t d = i - base; d <= 0xFFFFu && !(base & Kind::kWideBit)) {
+        low[j] = static_cast<std::uint16_t>(d);
+        return;
+      }
+      if (base == kUnset) {
+        base = i;
+        low[j] = 0;
+        return;
+      }
       if (!(base & Kind::kWideBit)) {
-        if (i - base <= 0xFFFFu) {
-          low[j] = static_cast<std::uint16_t>(i - base);
-          return;
-        }
         const std::size_t at = k.wide.size(), first = j - j % Kind::kChunk;
         k.wide.resize(at + Kind::kChunk);
         for (std::size_t s = 0; s < Kind::kChunk && first + s < listings; ++s)
@@ -754,25 +820,6 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     k.wide.shrink_to_fit();
   }
   home.reset();
-  // The cells' starts in 16 bits from their block's, unless a block holds
-  // more listings than that.
-  const std::size_t blocks = ncells / Kind::kBlock + 1;
-  bool narrow = true;
-  for (std::size_t b = 0; b < blocks && narrow; ++b) {
-    const std::size_t last = std::min(ncells, b * Kind::kBlock + Kind::kBlock - 1);
-    narrow = k.offsets[last] - k.offsets[b * Kind::kBlock] <= 0xFFFF;
-  }
-  if (narrow) {
-    k.blockStart.resize(blocks);
-    k.cellStart.resize(ncells + 1);
-    for (std::size_t c = 0; c <= ncells; ++c) {
-      if (c % Kind::kBlock == 0)
-        k.blockStart[c / Kind::kBlock] = static_cast<std::uint32_t>(k.offsets[c]);
-      k.cellStart[c] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(k.offsets[c]) -
-                                                  k.blockStart[c / Kind::kBlock]);
-    }
-    k.offsets = std::vector<std::int32_t>();
-  }
   // The boxes in every cell in index order; the always list too.
   std::sort(k.always.begin(), k.always.end(),
             [](const BoxedRecord& a, const BoxedRecord& b) { return a.index < b.index; });

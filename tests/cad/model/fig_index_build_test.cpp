@@ -127,6 +127,37 @@ void FillLinesInASpot(CDrawDoc& d, int n, unsigned seed) {
   }
 }
 
+// n short lines, about four in five of them in five spots a little over a
+// cell apart along a row, the others over the square: no cell lists more
+// than 16 bits count, but the run of cells around the spots does.
+void FillLinesInARowOfSpots(CDrawDoc& d, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(0, 1000), jitter(0, 0.01), step(-2, 2);
+  for (int i = 0; i < n; ++i) {
+    if (i % 5 < 4) {
+      const double x = 500 + (i % 25 / 5) * 5.0 + (i % 5) * 0.001 + jitter(rng);
+      const double y = 500 + jitter(rng);
+      AddLine(d, x, y, x + 0.001, y);
+    } else {
+      const double x = pos(rng), y = pos(rng);
+      AddLine(d, x, y, x + step(rng), y + step(rng));
+    }
+  }
+}
+
+// 65535 lines at one corner and one at the other: the first cell lists as
+// many as 16 bits count, and the other cells of its run none.
+void FillLinesToTheCellLimit(CDrawDoc& d, int, unsigned) {
+  for (int i = 0; i < 0xFFFF; ++i) AddLine(d, 0, 0, 0.001, 0);
+  AddLine(d, 1000, 1000, 1000.001, 1000);
+}
+
+// One line more at that corner than 16 bits count.
+void FillLinesBeyondTheCellLimit(CDrawDoc& d, int, unsigned) {
+  for (int i = 0; i <= 0xFFFF; ++i) AddLine(d, 0, 0, 0.001, 0);
+  AddLine(d, 1000, 1000, 1000.001, 1000);
+}
+
 // The kinds of drawing of the large-store tests.
 struct FigIndexBuildFill {
   const char* name;
@@ -139,6 +170,9 @@ const FigIndexBuildFill kFigIndexBuildFills[] = {
     {"rows", FillLinesInRowsOnly},
     {"rows with strays", FillLinesInRowsWithStrays},
     {"spot", FillLinesInASpot},
+    {"row of spots", FillLinesInARowOfSpots},
+    {"cell limit", FillLinesToTheCellLimit},
+    {"beyond the cell limit", FillLinesBeyondTheCellLimit},
 };
 
 // The distance from p to the segment a-b.
@@ -191,6 +225,21 @@ TEST(FigIndexBuild, LargeStoreCandidatesHoldEveryLineNearThePoint) {
       }
     }
   }
+}
+
+// A kind indexed with one record: found near it, not far from it.
+TEST(FigIndexBuild, OneRecordIsFoundByItsCell) {
+  CDrawDoc d;
+  AddLine(d, 10, 10, 12, 10);
+  tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(d);
+  index.SetMinCount(1);
+  index.Prepare(d);
+  ASSERT_EQ(index.Builds(FIG_LINE), 1);
+  std::vector<int> cand;
+  ASSERT_TRUE(index.Candidates(d, FIG_LINE, tagBPOINT{11, 10.1}, 0.5, &cand));
+  EXPECT_EQ(cand, std::vector<int>{0});
+  ASSERT_TRUE(index.Candidates(d, FIG_LINE, tagBPOINT{500, 500}, 0.5, &cand));
+  EXPECT_TRUE(cand.empty());
 }
 
 // The build's own memory: the peak resident size while a large store is
