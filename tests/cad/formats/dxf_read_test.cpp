@@ -919,6 +919,18 @@ double FastPathsCStrtod(const std::string& s) {
 
 bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// One group on its two lines: the code printed by form, then the value,
+// each ended by eol.
+void AppendGroup(std::string& text, const char* form, int code, const std::string& value,
+                 const char* eol) {
+  char codeText[32];
+  std::snprintf(codeText, sizeof codeText, form, code);
+  text += codeText;
+  text += eol;
+  text += value;
+  text += eol;
+}
+
 TEST(DxfFastNumbers, PlainDecimalsReadAsStrtodReadsThem) {
   std::mt19937_64 rnd(7);
   std::vector<std::string> texts = {"0",       "-0",       "-0.0",   "0.000",  "1.",
@@ -1032,12 +1044,7 @@ TEST(DxfFastLines, EveryLengthAndLineEndReadsBack) {
         code = (code + 37) % 1072;
         std::string value;
         for (std::size_t k = 0; k < n; ++k) value += static_cast<char>('a' + (k * 7 + n) % 26);
-        char codeText[32];
-        std::snprintf(codeText, sizeof codeText, form, code);
-        text += codeText;
-        text += eol;
-        text += value;
-        text += eol;
+        AppendGroup(text, form, code, value, eol);
         want.push_back({code, value.substr(0, tv::kDxfValueMax)});
       }
       for (bool lastEol : {true, false}) {
@@ -1076,12 +1083,7 @@ TEST(DxfFastLines, GroupsReadForTheStoreMatchTheGroupsReadOneByOne) {
           for (std::size_t k = 0; k < n; ++k)
             value += code >= 10 && code < 100 ? digits[(k * 5 + n) % digits.size()]
                                               : static_cast<char>('a' + (k * 7 + n) % 26);
-          char codeText[32];
-          std::snprintf(codeText, sizeof codeText, form, code);
-          text += codeText;
-          text += eol;
-          text += value;
-          text += eol;
+          AppendGroup(text, form, code, value, eol);
           ++groups;
         }
       }
