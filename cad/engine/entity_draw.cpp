@@ -1,7 +1,5 @@
 #include "cad/engine/entity_draw.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "cad/engine/text_codes.h"
 #include "cad/model/fig_index.h"
 #include "cad/model/line_view.h"
+#include "platform/processors.h"
 
 namespace tv {
 
@@ -273,13 +272,6 @@ namespace {
 constexpr int kLineWalkChunk = 4 * DRAW_POLL_LINES;
 constexpr int kMaxLineWalkThreads = 8;
 
-int UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
 // The device of a thread working out free lines: it takes the one-pixel
 // solid lines with their colours; anything else drawn marks the record
 // that drew it as one to be drawn on the real device.
@@ -344,16 +336,18 @@ bool EntityDrawer::DrawFreeLines(DrawContext* dc) {
   Device* out = dc->output.current;
   if (lineWalkThreads != 1 && n >= 2 * kLineWalkChunk && out && out->KeepsThinLines()) {
     const int threads =
-        lineWalkThreads > 1 ? lineWalkThreads : std::min(UsableProcessors(), kMaxLineWalkThreads);
+        lineWalkThreads > 1 ? lineWalkThreads : std::min(cw::UsableProcessors(), kMaxLineWalkThreads);
     if (threads > 1) return DrawFreeLinesSplit(dc, threads);
   }
-  return DrawLoop(lines, DRAW_POLL_LINES, false, [&](int i) {
-    FigColor c;
-    const tagFIGLINE& rec = lines[i];
-    if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c)) return false;
-    FigDrawLine(c, &rec, dc);
-    return true;
-  });
+  return DrawLoop(lines, DRAW_POLL_LINES, false, [&](int i) { return DrawFreeLine(i, dc); });
+}
+
+bool EntityDrawer::DrawFreeLine(int i, DrawContext* dc) const {
+  FigColor c;
+  const tagFIGLINE& rec = m_doc.m_Lines[i];
+  if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c)) return false;
+  FigDrawLine(c, &rec, dc);
+  return true;
 }
 
 // The free lines' walk (pen, clipping, mapping, dashes) split into runs of
@@ -392,12 +386,8 @@ bool EntityDrawer::DrawFreeLinesSplit(DrawContext* dc, int threads) {
       chunk.marks.reserve(kLineWalkChunk / DRAW_POLL_LINES);
       for (; i < chunk.end; ++i) {
         if ((i - chunk.begin) % DRAW_POLL_LINES == 0) chunk.marks.push_back(w.gather.lines.size());
-        FigColor c;
-        const tagFIGLINE& rec = lines[i];
-        if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c)) continue;
         const std::size_t before = w.gather.lines.size();
-        FigDrawLine(c, &rec, &w.dc);
-        if (w.gather.other) {
+        if (DrawFreeLine(i, &w.dc) && w.gather.other) {
           w.gather.lines.resize(before);
           break;
         }
@@ -477,10 +467,7 @@ bool EntityDrawer::DrawFreeLinesSplit(DrawContext* dc, int threads) {
     chunk.lines = {};
     for (int i = serialFrom; i < chunk.end; ++i) {
       if (i % DRAW_POLL_LINES == 0 && IsDrawAbortRequested()) return false;
-      FigColor c;
-      const tagFIGLINE& rec = lines[i];
-      if (rec.head.state < 0 || !GetDisplayColour(&rec.head, &c)) continue;
-      FigDrawLine(c, &rec, dc);
+      DrawFreeLine(i, dc);
     }
   }
   return true;

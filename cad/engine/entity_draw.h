@@ -139,6 +139,9 @@ class EntityDrawer : public IFigPainter {
   void NoteErasedArea(int kind, int index);
   // The free lines of the store, as DrawAll draws them; false when aborted.
   bool DrawFreeLines(DrawContext* dc);
+  // Free line i drawn as the walk draws it; false where it is not drawn
+  // (deleted, or on a layer not shown).
+  bool DrawFreeLine(int i, DrawContext* dc) const;
   bool DrawFreeLinesSplit(DrawContext* dc, int threads);
 
   CDrawDoc& m_doc;

@@ -14,12 +14,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <sched.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/processors.h"
 
 namespace tv {
 
@@ -377,14 +377,6 @@ bool KeepAcross(std::int64_t n, std::int64_t d, std::int64_t base, std::int64_t 
   return *t0 <= *t1;
 }
 
-// The processors this process may run on.
-int UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
 // The threads setting bands of lines: kept from one redraw to the next.
 QThreadPool& BandThreads() {
   static QThreadPool pool;
@@ -411,7 +403,7 @@ void ImageDevice::SetLineBatching(bool on, int bands) {
 
 void ImageDevice::SetBands() {
   const int H = m_caps.height;
-  int bands = m_bands > 0 ? m_bands : std::min(UsableProcessors(), kMaxBands);
+  int bands = m_bands > 0 ? m_bands : std::min(cw::UsableProcessors(), kMaxBands);
   bands = std::max(1, std::min(bands, H));
   m_bandRows = std::max(1, (H + bands - 1) / bands);
   // With rows rounded up, fewer bands may cover the image.
