@@ -110,6 +110,29 @@ void RoomForOneMore(std::vector<T, Alloc>& v) {
     ReserveLargeBlock(v, v.capacity() < 8 ? std::size_t{16} : v.capacity() * 2);
 }
 
+// A block of `bytes` (a power of two) aligned to its size, mapped on its
+// own so that no header sits before it; null where the system places it
+// at or beyond `limit`.  Throws std::bad_alloc when nothing can be mapped.
+inline void* MapAlignedBlock(std::size_t bytes, std::uintptr_t limit) {
+  const std::size_t span = 2 * bytes;
+  void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto base = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t first = (base + bytes - 1) & ~(bytes - 1);
+  if (first > base) ::munmap(raw, first - base);
+  const std::uintptr_t tail = first + bytes;
+  if (base + span > tail) ::munmap(reinterpret_cast<void*>(tail), base + span - tail);
+  void* block = reinterpret_cast<void*>(first);
+  if (tail > limit) {
+    ::munmap(block, bytes);
+    return nullptr;
+  }
+  return block;
+}
+
+// Gives back a block of MapAlignedBlock.
+inline void UnmapAlignedBlock(void* block, std::size_t bytes) noexcept { ::munmap(block, bytes); }
+
 // An array of n elements of a trivial type for the scratch of one step
 // (their values unset).  One of kScratchMapBytes or more is mapped from the
 // system on its own and handed back whole when the array ends: from the

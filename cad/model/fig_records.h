@@ -20,8 +20,6 @@
 // defined (all numbers 0, no arrays, no strings); the FigInit... functions of
 // record_ops.h set the documented initial values on top of that.
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -38,6 +36,7 @@
 
 #include "cad/model/fig_string.h"
 #include "common/geometry/geo.h"
+#include "platform/large_block.h"
 
 // ---- Entity kind bits ---------------------------------------------------------
 inline constexpr std::int32_t FIG_LINE = 4;
@@ -216,7 +215,7 @@ class FigPointPool {
   static void Drop(Head* block) noexcept {
     if (block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       block->~Head();
-      ::munmap(block, kBlockBytes);
+      cw::UnmapAlignedBlock(block, kBlockBytes);
     }
   }
   // A block aligned to its size, mapped directly (an aligned heap block
@@ -226,19 +225,8 @@ class FigPointPool {
     if constexpr (sizeof(std::uintptr_t) < 8) {
       return nullptr;
     } else {
-      const std::size_t span = 2 * kBlockBytes;
-      void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (raw == MAP_FAILED) throw std::bad_alloc();
-      const auto base = reinterpret_cast<std::uintptr_t>(raw);
-      const std::uintptr_t first = (base + kBlockBytes - 1) & ~(kBlockBytes - 1);
-      if (first > base) ::munmap(raw, first - base);
-      const std::uintptr_t tail = first + kBlockBytes;
-      if (base + span > tail) ::munmap(reinterpret_cast<void*>(tail), base + span - tail);
-      auto* block = reinterpret_cast<void*>(first);
-      if (tail > kAddressLimit) {
-        ::munmap(block, kBlockBytes);
-        return nullptr;
-      }
+      void* block = cw::MapAlignedBlock(kBlockBytes, kAddressLimit);
+      if (!block) return nullptr;
       // The pool's own hold, dropped when it moves on to the next block.
       return ::new (block) Head{{1}};
     }
