@@ -430,8 +430,10 @@ int CDrawApp::MessageBoxFlags(const QString& text, unsigned flags) {
 }
 
 void CDrawApp::BuildMenuBar(bool full) {
-  if (!frame_) return;
-  CKoMenuBar* bar = frame_->MenuBar();
+  fullMenu_ = full;
+  // A frame furnished on its first show builds the menu bar then.
+  CKoMenuBar* bar = frame_ ? frame_->MenuBar() : nullptr;
+  if (!bar) return;
   const res::Menu* draw = res::FindMenu(308);
   const res::Menu* main = res::FindMenu(full ? 128 : 5);
   if (!draw || !main) return;
@@ -453,6 +455,9 @@ void CDrawApp::BuildMenuBar(bool full) {
 
 bool CDrawApp::CreateMainFrame() {
   frame_ = std::make_unique<CMainFrame>(*this);
+  // An automation client's program stays hidden until the client shows
+  // it: its bars, command tree and interface font wait until then.
+  if (cmdInfo_.m_bRunAutomated) frame_->FurnishOnShow();
   if (!frame_->LoadFrame()) {
     frame_.reset();
     return false;
@@ -673,6 +678,10 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   ui_.CopyFormatAvailable[0] = 1;
   FinishStartup();
   return true;
+}
+
+bool CDrawApp::ShownNothing() const {
+  return cmdInfo_.m_bRunAutomated && frame_ && !frame_->Furnished();
 }
 
 void CDrawApp::FinishStartup() {

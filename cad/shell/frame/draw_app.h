@@ -134,6 +134,11 @@ class CDrawApp : public QObject {
 
   // The menu bar: full (menu 128) or the server menu (5).
   void BuildMenuBar(bool full);
+  // An automation client's program whose window was never shown (nothing
+  // of it laid out or drawn).
+  bool ShownNothing() const;
+  // Whether the last menu bar asked for is the full one.
+  bool FullMenu() const { return fullMenu_; }
 
   // The per-run scratch folder, made on first use and removed at exit.
   const cw::TempDir* ScratchFolder();
@@ -224,6 +229,7 @@ class CDrawApp : public QObject {
   std::optional<double> startupMs_;
   // The start's shell command is done: the next frame ends the start-up.
   bool startupDone_ = false;
+  bool fullMenu_ = true;
   bool pumpScheduled_ = false;
   bool initialized_ = false;
 

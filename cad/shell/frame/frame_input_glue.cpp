@@ -49,6 +49,9 @@ class FrameInputFilter : public QObject {
                    QWidget* commandPane)
       : QObject(parent), in_(in), frame_(frame), view_(view), commandPane_(commandPane) {}
 
+  // A command pane made after the filter (a frame furnished on its first show).
+  void SetCommandPane(QWidget* pane) { commandPane_ = pane; }
+
   // Keys count when they come from the command pane, or reach the frame
   // from the drawing view; the option bar's fields keep their own.
   bool FromViewOrPane(QObject* o) const {
@@ -232,13 +235,19 @@ void CMainFrame::SetUpInput() {
   InstallFrameEscape(this, drawView_, [this] { app_.PostCommand(kCmdCommandEnd); });
 
   auto* filter = new FrameInputFilter(this, in, this, drawView_, commandView_);
+  inputFilter_ = filter;
   installEventFilter(filter);
-  if (commandView_) {
-    // The pane's trees and tab strip take the keys while they have the focus.
-    commandView_->installEventFilter(filter);
-    for (QWidget* w : commandView_->findChildren<QWidget*>()) w->installEventFilter(filter);
-  }
+  WatchCommandPaneKeys();
   setAcceptDrops(true);
+}
+
+void CMainFrame::WatchCommandPaneKeys() {
+  auto* filter = static_cast<FrameInputFilter*>(inputFilter_);
+  if (!filter || !commandView_) return;
+  filter->SetCommandPane(commandView_);
+  // The pane's trees and tab strip take the keys while they have the focus.
+  commandView_->installEventFilter(filter);
+  for (QWidget* w : commandView_->findChildren<QWidget*>()) w->installEventFilter(filter);
 }
 
 void CMainFrame::ApplyToolBarChoice(const ToolBarChoice& c) {

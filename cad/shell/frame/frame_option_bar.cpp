@@ -156,7 +156,22 @@ void CMainFrame::CreateOptionBar() {
     }
     if (next) next(id);
   };
-  optionStrip_ = new CKoDialogBar(m, reBar_);
+  // A frame furnished on its first show makes the strip then, from what
+  // the model holds by that time.
+  if (furnished_) MakeOptionStrip();
+  WatchOptionControls();
+  const std::string title;
+  m.BuildOptionBar(kStripIdle, 0, 0, &title);
+}
+
+void CMainFrame::MakeOptionStrip() {
+  // The strip takes the model's notices before those watching it already.
+  optionStrip_ = new CKoDialogBar(*optionModel_, reBar_);
+  reBar_->addWidget(optionStrip_);
+}
+
+void CMainFrame::WatchOptionControls() {
+  OptionBarModel& m = *optionModel_;
   // The check boxes and radio buttons of the attribute commands' strips
   // edit the layers code's settings.
   m.onControlChanged = [this, strip = std::move(m.onControlChanged)](int id) {
@@ -165,9 +180,6 @@ void CMainFrame::CreateOptionBar() {
       AttrSettingsFromControl(optionModel_->CurrentStrip(), id, c->checked,
                               app_.Settings().program.attrCommands);
   };
-  reBar_->addWidget(optionStrip_);
-  const std::string title;
-  m.BuildOptionBar(kStripIdle, 0, 0, &title);
 }
 
 void CMainFrame::WireOptionBar(CDrawView* view) {

@@ -118,24 +118,30 @@ CMacroDlg* MacroWindow() { return g_window; }
 void InstallMacroWiring(CMainFrame& frame, CDrawApp& app) {
   MacroController& macro = app.Custom().macro;
   CustomLists& lists = app.Custom().lists;
-  g_window = new CMacroDlg(macro, &frame);
-  g_window->hide();
-  RestoreWindowPos(app);
-  g_window->editItem = [&lists](tagCUSTOMITEM* item) {
-    return RunCustomItemDialog(g_window, item, false, false, &lists);
+  // The window is made hidden, at its remembered place, the first time it
+  // is needed: a program that never records a macro never lays it out.
+  const auto window = [&frame, &app, &macro, &lists]() -> CMacroDlg* {
+    if (g_window) return g_window;
+    g_window = new CMacroDlg(macro, &frame);
+    g_window->hide();
+    RestoreWindowPos(app);
+    g_window->editItem = [&lists](tagCUSTOMITEM* item) {
+      return RunCustomItemDialog(g_window, item, false, false, &lists);
+    };
+    return g_window;
   };
 
   MacroHooks& h = macro.Hooks();
   h.post = [&app](unsigned id) { app.PostCommand(id); };
   h.send = [&app](unsigned id) { app.SendCommand(id); };
-  h.askSave = [] {
+  h.askSave = [window] {
     const auto b = QMessageBox::question(
-        g_window, QApplication::applicationName(), QStringLiteral("マクロ ファイルを保存しますか？"),
+        window(), QApplication::applicationName(), QStringLiteral("マクロ ファイルを保存しますか？"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     return b == QMessageBox::Yes ? kAnswerYes : b == QMessageBox::No ? kAnswerNo : kAnswerCancel;
   };
-  h.choosePath = [](const std::string& path) {
-    QFileDialog d(g_window, QString(), QString::fromStdString(path),
+  h.choosePath = [window](const std::string& path) {
+    QFileDialog d(window(), QString(), QString::fromStdString(path),
                   QStringLiteral("マクロ ファイル (*.tmc);;すべてのファイル (*)"));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(QStringLiteral("tmc"));
@@ -148,11 +154,11 @@ void InstallMacroWiring(CMainFrame& frame, CDrawApp& app) {
   h.refresh = [] {
     if (g_window) g_window->Refresh();
   };
-  h.show = [] {
-    if (!g_window) return;
-    g_window->Refresh();
-    g_window->showNormal();
-    g_window->raise();
+  h.show = [window] {
+    CMacroDlg* w = window();
+    w->Refresh();
+    w->showNormal();
+    w->raise();
   };
   h.hide = [&app] {
     SaveWindowPos(app);

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
   tv::AppOptions options;
   options.started = started;
   options.registerDesktop = true;
-  tv::CDrawApp app(options);
+  // Held apart from the toolkit so that it can end before the toolkit does.
+  std::optional<tv::CDrawApp> program;
+  tv::CDrawApp& app = program.emplace(options);
   QObject::connect(&app, &tv::CDrawApp::firstFramePainted, &app, [&app] {
     if (app.CommandLine().startupTime && app.StartupMilliseconds()) {
       // The processor time of the whole process up to this frame, all its
@@ -103,5 +107,14 @@ int main(int argc, char** argv) {
                ? 0
                : 1;
   WatchEndOfSession(app);
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  const bool shownNothing = app.ShownNothing();
+  program.reset();
+  if (!shownNothing) return code;
+  // An automation client's program that was never shown ends here, its own
+  // end done (the drawing closed, the settings written, its folders and
+  // locks gone): the toolkit's teardown would only load the font
+  // configuration it never used, to unload it.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

@@ -269,18 +269,8 @@ CKoToolBar* CMainFrame::FindToolBar(unsigned barId) const {
 
 bool CMainFrame::LoadFrame() {
   if (!OnCreate() || !OnCreateClient()) return false;
-  LoadBarState();
+  if (furnished_) LoadBarLayout();
   RestorePlacement();
-  // The size of "9.99" in the combo's font sizes the two combos.
-  if (lineWidthCombo_) {
-    QFontMetrics fm(lineWidthCombo_->font());
-    const QRect r = fm.boundingRect(QStringLiteral("9.99"));
-    m_nComboTextWidth = r.width();
-    m_nComboTextHeight = r.height();
-    lineWidthCombo_->setMaxVisibleItems(16);
-  }
-  if (lineTypeCombo_) lineTypeCombo_->setMaxVisibleItems(15);
-  SetComboWidths();
   SetUpInput();
   WireOptionBarInput();
   // Dropped drawings go to the File menu's opener.
@@ -292,6 +282,56 @@ bool CMainFrame::LoadFrame() {
   return true;
 }
 
+void CMainFrame::LoadBarLayout() {
+  LoadBarState();
+  // The size of "9.99" in the combo's font sizes the two combos.
+  if (lineWidthCombo_) {
+    QFontMetrics fm(lineWidthCombo_->font());
+    const QRect r = fm.boundingRect(QStringLiteral("9.99"));
+    m_nComboTextWidth = r.width();
+    m_nComboTextHeight = r.height();
+    lineWidthCombo_->setMaxVisibleItems(16);
+  }
+  if (lineTypeCombo_) lineTypeCombo_->setMaxVisibleItems(15);
+  SetComboWidths();
+}
+
+void CMainFrame::CreateCommandTree() {
+  auto* tree = new CCommandTreeView;
+  WireCommandTree(tree);
+  tree->Create();
+  commandView_ = tree;
+}
+
+void CMainFrame::FurnishOnShow() { furnished_ = false; }
+
+void CMainFrame::setVisible(bool visible) {
+  if (visible && !furnished_) Furnish();
+  QMainWindow::setVisible(visible);
+}
+
+void CMainFrame::Furnish() {
+  furnished_ = true;
+  // As a frame shown at its start is built: the interface font, the bars
+  // with the band, the command tree above the key plan, the bar layout.
+  ApplyUiFonts();
+  if (!CreateBars()) return;
+  MakeOptionStrip();
+  CreateCommandTree();
+  commandSplitter_->insertWidget(0, commandView_);
+  WatchCommandPaneKeys();
+  LoadBarLayout();
+  // The bars and panes then show what the session holds, the message line
+  // what it was last given.
+  const QString message = keptMessage_;
+  app_.BuildMenuBar(app_.FullMenu());
+  ResetAfterLoad();
+  if (auto* view = dynamic_cast<CDrawView*>(drawView_))
+    view->Session().status.ShowZoom(0, tagBPOINT{0, 0});
+  if (!message.isEmpty()) SetMessagePaneText(message);
+  UpdateCommandUI();
+}
+
 bool CMainFrame::OnCreate() {
   ApplyAppLook(-1);
 
@@ -300,12 +340,7 @@ bool CMainFrame::OnCreate() {
   g_HighDpi = dpi > 96.0;
   g_UiScale = dpi / 96.0;
 
-  ChooseUiFonts();
-  if (!g_UiFontFace.empty()) {
-    QFont f = QApplication::font();
-    f.setFamilies({QString::fromStdString(g_UiFontFace)});
-    QApplication::setFont(f);
-  }
+  if (furnished_) ApplyUiFonts();
 
   cw::Profile& prof = app_.Profile();
   m_bToolTips = prof.GetInt("Settings", "ToolTips", 1) != 0;
@@ -313,6 +348,38 @@ bool CMainFrame::OnCreate() {
   if (prof.GetBinary("Settings", "Default_Bar", def, sizeof def))
     std::copy(def, def + 6, m_DefaultBar.begin());
 
+  if (furnished_) {
+    if (!CreateBars()) return false;
+  } else {
+    // A frame that waits for its first show keeps the current line type
+    // and width in the two combos as a shown one does; the bars take them
+    // and the band takes its place when the frame is furnished.
+    MakeStandardCombos(this);
+    reBar_ = NewReBar();
+  }
+  CreateOptionBar();
+  setAcceptDrops(false);
+  return true;
+}
+
+void CMainFrame::ApplyUiFonts() {
+  ChooseUiFonts();
+  if (!g_UiFontFace.empty()) {
+    QFont f = QApplication::font();
+    f.setFamilies({QString::fromStdString(g_UiFontFace)});
+    QApplication::setFont(f);
+  }
+}
+
+QToolBar* CMainFrame::NewReBar() {
+  auto* bar = new QToolBar(QStringLiteral("オプションバー"), this);
+  bar->setObjectName(QStringLiteral("ReBar59396"));
+  bar->setAllowedAreas(Qt::TopToolBarArea);
+  bar->setMovable(false);
+  return bar;
+}
+
+bool CMainFrame::CreateBars() {
   // Menu bar.
   menuBar_ = new CKoMenuBar(this);
   const res::Menu* main = res::FindMenu(128);
@@ -329,7 +396,6 @@ bool CMainFrame::OnCreate() {
   CreateToolBars();
   for (CKoToolBar* b : toolBars_)
     if (!b) return false;
-
   // Status bar.
   statusBar_ = new CKoStatusBar(this);
   statusBar_->setObjectName(QStringLiteral("StatusBar59393"));
@@ -382,16 +448,11 @@ bool CMainFrame::OnCreate() {
   addToolBar(Qt::RightToolBarArea, toolBars_[5]);
   toolBars_[0]->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   toolBars_[5]->hide();
-  reBar_ = new QToolBar(QStringLiteral("オプションバー"), this);
-  reBar_->setObjectName(QStringLiteral("ReBar59396"));
-  reBar_->setAllowedAreas(Qt::TopToolBarArea);
-  reBar_->setMovable(false);
+  if (!reBar_) reBar_ = NewReBar();
   reBar_->setMinimumHeight(toolBars_[0]->sizeHint().height());
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, reBar_);
   reBar_->show();
-  CreateOptionBar();
-  setAcceptDrops(false);
   return true;
 }
 
@@ -454,16 +515,24 @@ void CMainFrame::OnResetStandardToolBar() {
   }
   if (QAction* color = bar->FindButton(ID_CYCLE_FIGURE_COLOR))
     colorButton_ = new CKoColorButton(color, this);
-  const int sb = ScrollBarWidth();
-  lineTypeCombo_ = MakeLineTypeCombo(2 * sb, bar);
+  // The combos of a frame furnished on its first show exist already, with
+  // the line type and width chosen meanwhile.
+  if (!lineTypeCombo_) MakeStandardCombos(bar);
   bar->ReplaceWithWidget(ID_CYCLE_LINE_TYPE, lineTypeCombo_);
+  bar->ReplaceWithWidget(ID_CYCLE_LINE_WIDTH, lineWidthCombo_);
+  if (shownColor_) SetColorButtonColor(*shownColor_);
+}
+
+void CMainFrame::MakeStandardCombos(QWidget* parent) {
+  const int sb = ScrollBarWidth();
+  lineTypeCombo_ = MakeLineTypeCombo(2 * sb, parent);
   connect(lineTypeCombo_, &QComboBox::activated, this, [this] {
     app_.SendCommand(ID_CYCLE_LINE_TYPE);
     RestorePromptPane();
   });
   const auto& widths = app_.Settings().values.prints.Line_Wide;
-  lineWidthCombo_ = MakeLineWidthCombo(widths.data(), static_cast<int>(widths.size()), 2 * sb, bar);
-  bar->ReplaceWithWidget(ID_CYCLE_LINE_WIDTH, lineWidthCombo_);
+  lineWidthCombo_ =
+      MakeLineWidthCombo(widths.data(), static_cast<int>(widths.size()), 2 * sb, parent);
   connect(lineWidthCombo_, &QComboBox::activated, this, [this] {
     app_.SendCommand(ID_CYCLE_LINE_WIDTH);
     RestorePromptPane();
@@ -567,12 +636,7 @@ bool CMainFrame::OnCreateClient() {
   splitter_->setChildrenCollapsible(true);
   commandSplitter_ = new QSplitter(Qt::Vertical);
   commandSplitter_->setObjectName(QStringLiteral("CommandSplitter"));
-  {
-    auto* tree = new CCommandTreeView;
-    WireCommandTree(tree);
-    tree->Create();
-    commandView_ = tree;
-  }
+  if (furnished_) CreateCommandTree();
   const unsigned back = v.displays.Back_Color;
   const unsigned contrast = app_.Settings().contrastColor;
   // The drawing view with its document, and the key plan beside it.
@@ -874,7 +938,7 @@ bool CMainFrame::OnCreateClient() {
   keyPlan->showLayers = d.KeyPlan != 0;
   keyPlan->runCommand = [this](unsigned id) { app_.SendCommand(id); };
   keyPlanView_ = keyPlan;
-  commandSplitter_->addWidget(commandView_);
+  if (commandView_) commandSplitter_->addWidget(commandView_);
   commandSplitter_->addWidget(keyPlanView_);
   drawView_ = view;
   WirePrintArea(*this, *view);
@@ -950,6 +1014,8 @@ void CMainFrame::HideAllToolBars() {
 }
 
 void CMainFrame::SaveBarState() {
+  // A frame never furnished has no layout of its own to keep.
+  if (!furnished_) return;
   cw::Profile& prof = app_.Profile();
   cw::Profile::Batch batch(prof);
   if (m_bLargeIcons) {
@@ -1078,6 +1144,7 @@ void CMainFrame::ApplyAppLook(int look) {
 }
 
 void CMainFrame::ShowBarsForInPlace(bool show) {
+  if (!furnished_) return;
   menuBar_->setVisible(show);
   if (show) {
     SetToolBarVisibility(inPlaceBars_.data());
@@ -1092,6 +1159,7 @@ void CMainFrame::ShowBarsForInPlace(bool show) {
 }
 
 void CMainFrame::ToggleFullScreen() {
+  if (!furnished_) return;
   if (!m_bFullScreen) {
     m_nSavedShowCmd = windowState();
     savedShowValid_ = true;
@@ -1193,6 +1261,8 @@ void CMainFrame::AddUserCommandString(unsigned id, const QString& text) {
 void CMainFrame::ClearUserCommandStrings() { userCommandStrings_.clear(); }
 
 void CMainFrame::SetColorButtonColor(std::uint32_t rgb) {
+  // Kept for the button of a frame furnished later.
+  shownColor_ = rgb;
   if (colorButton_) colorButton_->SetColor(ColorFromRef(rgb));
 }
 
@@ -1204,7 +1274,9 @@ int CMainFrame::PaneIndex(unsigned id) const {
 }
 
 void CMainFrame::SetMessagePaneText(const QString& text) {
-  if (statusBar_ && statusBar_->GetPaneText(0) != text) statusBar_->SetPaneText(0, text);
+  // A frame not furnished yet keeps the last message for its status bar.
+  if (!statusBar_) keptMessage_ = text;
+  else if (statusBar_->GetPaneText(0) != text) statusBar_->SetPaneText(0, text);
 }
 
 void CMainFrame::RestorePromptPane() {
@@ -1266,6 +1338,7 @@ void CMainFrame::SetPaneTipText(unsigned id, const QString& text) {
 
 void CMainFrame::UpdateLayerPanes(int groupImage, const QString& groupText, int layerImage,
                                   const QString& layerText) {
+  if (!statusBar_) return;
   const auto& groups = PaneImages(PaneImageList::LayerGroup);
   const auto& layers = PaneImages(PaneImageList::Layer);
   const int g = PaneIndex(107), l = PaneIndex(108);
@@ -1553,7 +1626,9 @@ void CMainFrame::RegisterCommands() {
   commands_.OnRange(kToolBarIds[1], kToolBarIds[5], [this](unsigned id) {
     if (CKoToolBar* b = FindToolBar(id)) b->setVisible(b->isHidden());
   });
-  commands_.On(ID_VIEW_TOOLBAR, [this] { toolBars_[0]->setVisible(toolBars_[0]->isHidden()); });
+  commands_.On(ID_VIEW_TOOLBAR, [this] {
+    if (toolBars_[0]) toolBars_[0]->setVisible(toolBars_[0]->isHidden());
+  });
   commands_.OnUpdate(ID_VIEW_TOOLBAR,
                      [this](CmdUI& ui) { ui.SetCheck(toolBars_[0] && !toolBars_[0]->isHidden()); });
   commands_.OnUpdateRange(kToolBarIds[1], kToolBarIds[5], [this](CmdUI& ui) {
@@ -1562,7 +1637,9 @@ void CMainFrame::RegisterCommands() {
   });
   commands_.On(ID_TOOLBAR_DEFAULTS, [this] { ShowDefaultToolBars(); });
   commands_.On(ID_TOOLBAR_HIDE_ALL, [this] { HideAllToolBars(); });
-  commands_.On(ID_VIEW_STATUS_BAR, [this] { statusBar_->setVisible(statusBar_->isHidden()); });
+  commands_.On(ID_VIEW_STATUS_BAR, [this] {
+    if (statusBar_) statusBar_->setVisible(statusBar_->isHidden());
+  });
   commands_.OnUpdate(ID_VIEW_STATUS_BAR,
                      [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
@@ -1642,7 +1719,7 @@ void CMainFrame::changeEvent(QEvent* e) {
       // maximizes and shown again once it has its new size.
       m_HiddenBars.clear();
       for (CKoToolBar* b : toolBars_) {
-        if (b->isHidden()) continue;
+        if (!b || b->isHidden()) continue;
         const unsigned align = BarAlignment(this, b);
         if (align == kAlignRight || align == kAlignBottom) {
           b->hide();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +78,14 @@ class CMainFrame : public QMainWindow {
   // Creates bars and panes and restores the bar layout (OnCreate,
   // OnCreateClient, LoadFrame).  false when something could not be made.
   bool LoadFrame();
+  // Called before LoadFrame for a frame that starts hidden: the menu bar,
+  // tool bars, status bar, command tree and interface font are made when
+  // it is first shown.  Until then nothing of them is measured or drawn,
+  // and the bars' and panes' texts are left unset (the show sets them from
+  // the session).
+  void FurnishOnShow();
+  bool Furnished() const { return furnished_; }
+  void setVisible(bool visible) override;
 
   // ---- bars ----
   CKoMenuBar* MenuBar() const { return menuBar_; }
@@ -218,11 +227,23 @@ class CMainFrame : public QMainWindow {
   void ShowNote(const QString& text, int image, bool shown);
   bool OnCreate();
   bool OnCreateClient();
+  // What FurnishOnShow leaves for the first show.
+  void Furnish();
+  void ApplyUiFonts();
+  bool CreateBars();
+  QToolBar* NewReBar();
+  void MakeStandardCombos(QWidget* parent);
+  void CreateCommandTree();
+  void LoadBarLayout();
+  // The frame's key filter also watches the command pane's keys.
+  void WatchCommandPaneKeys();
   void WireLayerControls(DrawSession& session);
   void CreateToolBars();
   void OnResetStandardToolBar();
   void RegisterCommands();
   void CreateOptionBar();  // frame_option_bar.cpp
+  void MakeOptionStrip();
+  void WatchOptionControls();
   void WireOptionBar(CDrawView* view);
   void WireOptionBarInput();  // the frame input's option-bar hooks
   // The key commands, accelerators, key events and drops (frame_input_glue.cpp).
@@ -241,6 +262,7 @@ class CMainFrame : public QMainWindow {
   int PaneIndex(unsigned id) const;
 
   CDrawApp& app_;
+  bool furnished_ = true;
   CommandMap commands_;
   CKoMenuBar* menuBar_ = nullptr;
   std::array<CKoToolBar*, 6> toolBars_{};
@@ -263,6 +285,12 @@ class CMainFrame : public QMainWindow {
   // The colour button and the two combo boxes as the session shows the
   // current colour, line type and width on them (handed to the session).
   AttrToolBarHooks attrBar_;
+  // The colour the button shows (the button may come later).
+  std::optional<std::uint32_t> shownColor_;
+  // The message line's text while there is no status bar.
+  QString keptMessage_;
+  // The key filter of SetUpInput.
+  QObject* inputFilter_ = nullptr;
   QTimer uiTimer_;
 
   // Full screen.

@@ -60,8 +60,16 @@ CKoDialogBar::CKoDialogBar(OptionBarModel& model, QWidget* parent)
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(2, 1, 2, 1);
   lay->setSpacing(4);
-  model_.onRebuilt = [this] { Rebuild(); };
-  model_.onControlChanged = [this](int id) { Refresh(id); };
+  // The strip follows the model first; whoever watched the model before
+  // the strip was made (a strip made after the frame's wiring) still does.
+  model_.onRebuilt = [this, next = std::move(model_.onRebuilt)] {
+    Rebuild();
+    if (next) next();
+  };
+  model_.onControlChanged = [this, next = std::move(model_.onControlChanged)](int id) {
+    Refresh(id);
+    if (next) next(id);
+  };
   Rebuild();
 }
 

@@ -2,8 +2,10 @@
 // client (as Lumeno7's conversion starts it) never shows its main frame.
 // Its BMP, JPEG, GIF and EMF exports, asked for over the session bus, draw
 // the paper into the file in every size mode; a failed export leaves
-// nothing behind and says why.  The test program runs itself again under
-// dbus-run-session for a private bus.
+// nothing behind and says why.  Such a frame makes its bars, command tree
+// and interface font only when the client shows it, and is then the frame
+// a program shown at its start has.  The test program runs itself again
+// under dbus-run-session for a private bus.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,10 +23,22 @@
 #include <fstream>
 #include <iterator>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+
 #include "cad/session/draw_session.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/frame/status_bar.h"
+#include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/view/pane_views.h"
+#include "cad/shell/widgets/option_bar.h"
 #include "cad/shell/view/draw_view.h"
 #include "tests/cad/shell/gui/gui_test_util.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/test_support.h"
 
 namespace tv {
@@ -64,7 +78,7 @@ TEST(PictureExportUnseen, RunsUnderPrivateSessionBus) {
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(QStringLiteral("/usr/bin/dbus-run-session"),
           {QStringLiteral("--"), QString::fromStdString(UnseenSelfPath()),
-           QStringLiteral("--gtest_filter=PictureExportUnseenInBus.*")});
+           QStringLiteral("--gtest_filter=PictureExportUnseenInBus.*:UnseenFrameInBus.*")});
   ASSERT_TRUE(p.waitForStarted());
   ASSERT_TRUE(p.waitForFinished(240000));
   const QString out = QString::fromUtf8(p.readAll());
@@ -252,6 +266,141 @@ TEST_F(PictureExportUnseenInBus, AFailedExportLeavesNothingAndSaysWhy) {
     }
   }
   ::chmod(locked.c_str(), 0755);
+}
+
+
+// ---- the frame of a program shown by its client ----------------------------------------------
+
+// What a user sees of a frame: the menus, the bars with their buttons and
+// places, the status panes the drawing writes, the command tree above the
+// key plan, the option strip in its band, the two combos, the window title
+// and the interface font.
+std::vector<std::string> FrameFace(CMainFrame& f) {
+  std::vector<std::string> face;
+  const auto add = [&face](const std::string& what, const QString& value) {
+    face.push_back(what + ": " + value.toStdString());
+  };
+  add("title", f.windowTitle());
+  add("font", QApplication::font().family());
+  if (CKoMenuBar* m = f.MenuBar())
+    for (QAction* a : m->actions())
+      add("menu", a->text() + QStringLiteral(" (%1)").arg(a->menu() ? a->menu()->actions().size() : 0));
+  for (int i = 0; i < 6; ++i) {
+    CKoToolBar* b = f.ToolBarAt(i);
+    if (!b) {
+      add("bar", QStringLiteral("none"));
+      continue;
+    }
+    QString ids;
+    for (unsigned id : b->ButtonIds()) ids += QString::number(id) + QLatin1Char(' ');
+    add("bar", b->windowTitle() + QStringLiteral(" area %1 hidden %2 icons %3: ")
+                                      .arg(f.toolBarArea(b))
+                                      .arg(b->isHidden())
+                                      .arg(b->iconSize().width()) +
+                   ids);
+  }
+  if (CKoStatusBar* s = f.StatusBar()) {
+    add("status panes", QString::number(s->GetCount()));
+    // The drawing's panes: message, note, layer group, layer, partial
+    // drawing, paper, scale, axis (the pointer's and the zoom's follow the
+    // view).
+    for (unsigned id : {0u, 106u, 107u, 108u, 109u, 112u, 113u, 115u}) {
+      const int i = s->CommandToIndex(id);
+      add("pane " + std::to_string(id), i < 0                     ? QStringLiteral("none")
+                                        : s->GetPaneWidth(i) == 0 ? QStringLiteral("closed")
+                                                                  : s->GetPaneText(i));
+    }
+  } else {
+    add("status", QStringLiteral("none"));
+  }
+  QSplitter* column = f.CommandSplitter();
+  add("column", QStringLiteral("%1 %2 %3")
+                    .arg(column ? column->count() : -1)
+                    .arg(column && f.CommandView() && column->indexOf(f.CommandView()) == 0)
+                    .arg(column && f.KeyPlanView() && column->indexOf(f.KeyPlanView()) == 1));
+  if (CommandPane* c = f.CommandView()) add("tree tab", QString::number(c->CurrentTab()));
+  CKoDialogBar* strip = f.OptionStrip();
+  add("strip", strip ? QStringLiteral("in band %1, area %2")
+                           .arg(strip->parentWidget() == f.ReBar())
+                           .arg(f.toolBarArea(f.ReBar()))
+                     : QStringLiteral("none"));
+  for (auto* combo : f.findChildren<QComboBox*>()) {
+    if (!qobject_cast<CKoToolBar*>(combo->parentWidget())) continue;
+    QString items;
+    for (int i = 0; i < combo->count(); ++i) items += combo->itemText(i) + QLatin1Char(' ');
+    add("combo", QStringLiteral("%1 of %2: ").arg(combo->currentIndex()).arg(combo->count()) + items);
+  }
+  return face;
+}
+
+class UnseenFrameInBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsSet(kUnseenInBus)) GTEST_SKIP() << "runs under the private bus only";
+    drawing = fs::path(CW_TESTDATA_DIR) / "jww" / "敷地図.jww";
+    if (!fs::exists(drawing)) GTEST_SKIP() << "no " << drawing;
+  }
+  // A bus call's reply; false (with the reason) when it failed.
+  static bool Call(QDBusInterface& client, const QString& method, const QVariantList& args = {}) {
+    const QDBusMessage reply = client.callWithArgumentList(QDBus::Block, method, args);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+        << method.toStdString() << ": " << reply.errorMessage().toStdString();
+    if (reply.type() != QDBusMessage::ReplyMessage) return false;
+    // The checked calls answer (ok, message).
+    if (reply.arguments().size() == 2 && reply.arguments()[0].typeId() == QMetaType::Bool) {
+      EXPECT_TRUE(reply.arguments()[0].toBool())
+          << method.toStdString() << ": " << reply.arguments()[1].toString().toStdString();
+      return reply.arguments()[0].toBool();
+    }
+    return true;
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  fs::path drawing;
+};
+
+// Until the client shows it, the frame of an automation program makes no
+// menu bar, tool bars, status bar, command tree or option strip; shown after
+// a drawing was opened, it is the frame of a program started shown on that
+// drawing, with the drawing's layers, paper and scale in its panes.
+TEST_F(UnseenFrameInBus, ShownByItsClientItIsTheFrameOfAProgramShownAtItsStart) {
+  std::vector<std::string> shownAtStart;
+  {
+    auto app = test::StartApp(test::FreshFolder("frame-shown") / "profile", {drawing.string()});
+    ASSERT_NE(app, nullptr);
+    ASSERT_NE(app->MainFrame(), nullptr);
+    ASSERT_TRUE(app->MainFrame()->isVisible());
+    Settle();
+    shownAtStart = FrameFace(*app->MainFrame());
+  }
+  auto app = test::StartApp(test::FreshFolder("frame-unseen") / "profile", {"-Automation"});
+  ASSERT_NE(app, nullptr);
+  CMainFrame* frame = app->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  QDBusInterface client(QStringLiteral("Tevara.Document"), QStringLiteral("/Tevara/Document"),
+                        QStringLiteral("Tevara.Document"), QDBusConnection::sessionBus());
+  ASSERT_TRUE(client.isValid()) << client.lastError().message().toStdString();
+  ASSERT_TRUE(Call(client, QStringLiteral("Init")));
+  ASSERT_TRUE(Call(client, QStringLiteral("OpenChecked"), {QString::fromStdString(drawing.string())}));
+  Settle();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_FALSE(frame->Furnished());
+  EXPECT_EQ(frame->MenuBar(), nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(frame->ToolBarAt(i), nullptr) << i;
+  EXPECT_EQ(frame->StatusBar(), nullptr);
+  EXPECT_EQ(frame->CommandView(), nullptr);
+  EXPECT_EQ(frame->OptionStrip(), nullptr);
+  EXPECT_TRUE(app->ShownNothing());
+
+  ASSERT_TRUE(Call(client, QStringLiteral("SetVisible"), {1}));
+  Settle();
+  ASSERT_TRUE(frame->isVisible());
+  EXPECT_TRUE(frame->Furnished());
+  EXPECT_FALSE(app->ShownNothing());
+  const std::vector<std::string> face = FrameFace(*frame);
+  ASSERT_EQ(face.size(), shownAtStart.size());
+  for (std::size_t i = 0; i < face.size(); ++i) EXPECT_EQ(face[i], shownAtStart[i]);
 }
 
 }  // namespace picture_unseen
