@@ -1,5 +1,6 @@
 #include "platform/compound_file.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,21 +42,76 @@ void GsfLogHandler(const gchar*, GLogLevelFlags, const gchar* message, gpointer)
   g_last_gsf_warning = message ? message : "";
 }
 
-void InitGsf() {
+// libgsf (with the GLib it stands on) is loaded when the first compound
+// file is opened or made: a program that reads or writes none never maps it
+// and the libraries it brings.
+#define CW_GSF_CALLS(X)                                                                      \
+  X(gsf_init) X(g_log_set_handler) X(g_error_free) X(g_object_unref)                        \
+  X(g_type_check_instance_cast) X(g_type_check_instance_is_a) X(gsf_infile_get_type)        \
+  X(gsf_output_get_type) X(gsf_outfile_get_type) X(gsf_infile_child_by_name)                \
+  X(gsf_infile_num_children) X(gsf_input_read) X(gsf_input_size) X(gsf_input_stdio_new_FILE) \
+  X(gsf_infile_msole_new) X(gsf_output_close) X(gsf_output_is_closed)                       \
+  X(gsf_output_stdio_new_FILE) X(gsf_outfile_msole_new) X(gsf_outfile_new_child)            \
+  X(gsf_output_write)
+
+struct GsfLibrary {
+#define CW_GSF_POINTER(name) decltype(&::name) name = nullptr;
+  CW_GSF_CALLS(CW_GSF_POINTER)
+#undef CW_GSF_POINTER
+  std::string failure;  // why it could not be loaded; empty when loaded
+};
+
+GsfLibrary g_gsf;
+
+// The library's calls, loaded once; false (g_gsf.failure says why) when
+// the library or one of its calls is missing.
+bool InitGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
-    gsf_init();
+    constexpr const char* kLibrary = "libgsf-1.so.114";
+    void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      g_gsf.failure = why ? why : std::string(kLibrary) + ": cannot be loaded";
+      return;
+    }
+    GsfLibrary lib;
+#define CW_GSF_LOAD(name)                                                     \
+  lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));    \
+  if (!lib.name) {                                                            \
+    g_gsf.failure = std::string(kLibrary) + ": no " #name;                    \
+    return;                                                                   \
+  }
+    CW_GSF_CALLS(CW_GSF_LOAD)
+#undef CW_GSF_LOAD
+    g_gsf = lib;
+    g_gsf.gsf_init();
     const auto levels =
         static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
                                     G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
     for (const char* domain : {"libgsf:msole", "libgsf", "libgsf:utils", "GLib-GObject"})
-      g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
+      g_gsf.g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
   });
+  return g_gsf.failure.empty();
+}
+
+// The library's checked casts between its object types.
+template <class T>
+T* GsfCast(void* object, GType type) {
+  return reinterpret_cast<T*>(
+      g_gsf.g_type_check_instance_cast(static_cast<GTypeInstance*>(object), type));
+}
+GsfInfile* AsInfile(void* o) { return GsfCast<GsfInfile>(o, g_gsf.gsf_infile_get_type()); }
+GsfOutput* AsOutput(void* o) { return GsfCast<GsfOutput>(o, g_gsf.gsf_output_get_type()); }
+GsfOutfile* AsOutfile(void* o) { return GsfCast<GsfOutfile>(o, g_gsf.gsf_outfile_get_type()); }
+bool IsInfile(void* o) {
+  return o && g_gsf.g_type_check_instance_is_a(static_cast<GTypeInstance*>(o),
+                                               g_gsf.gsf_infile_get_type());
 }
 
 std::string GErrorText(GError* e) {
   std::string text = e && e->message ? e->message : "";
-  if (e) g_error_free(e);
+  if (e) g_gsf.g_error_free(e);
   if (text.empty()) text = g_last_gsf_warning;
   return text;
 }
@@ -430,7 +486,7 @@ struct CompoundStorage::Impl {
        std::uint64_t size)
       : infile(f), index(std::move(idx)), entry(e), file(std::move(name)), file_size(size) {}
   ~Impl() {
-    if (infile) g_object_unref(infile);
+    if (infile) g_gsf.g_object_unref(infile);
   }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
@@ -452,11 +508,11 @@ struct CompoundStorage::Impl {
   GsfInput* OpenChild(std::uint32_t n, StorageError* err) const {
     const std::string& raw = index->entries[n].name;
     g_last_gsf_warning.clear();
-    GsfInput* child = gsf_infile_child_by_name(infile, raw.c_str());
+    GsfInput* child = g_gsf.gsf_infile_child_by_name(infile, raw.c_str());
     std::size_t skip = 0;
     while (!child && skip < raw.size() && static_cast<unsigned char>(raw[skip]) < 0x20) {
       ++skip;
-      child = gsf_infile_child_by_name(infile, raw.c_str() + skip);
+      child = g_gsf.gsf_infile_child_by_name(infile, raw.c_str() + skip);
     }
     if (!child)
       SetError(err, StorageError::Kind::Format, file,
@@ -515,7 +571,7 @@ struct CompoundStreamReader::Impl {
   bool failed = false;
 
   ~Impl() {
-    if (input) g_object_unref(input);
+    if (input) g_gsf.g_object_unref(input);
   }
 };
 
@@ -544,7 +600,7 @@ bool CompoundStreamReader::Read(void* dst, std::size_t n, StorageError* err) {
   while (n > 0) {
     const std::size_t piece = std::min(kReadPiece, n);
     g_last_gsf_warning.clear();
-    if (!gsf_input_read(r.input, piece, p)) {
+    if (!g_gsf.gsf_input_read(r.input, piece, p)) {
       r.failed = true;
       SetError(err, StorageError::Kind::Format, file,
                "stream '" + r.name + "' cannot be read whole" +
@@ -579,7 +635,7 @@ bool CompoundStorage::OpenStream(std::string_view name, CompoundStreamReader* ou
   reader->input = child;
   reader->name = std::string(name);
   reader->size = size;
-  if (gsf_input_size(child) != static_cast<gsf_off_t>(size)) {
+  if (g_gsf.gsf_input_size(child) != static_cast<gsf_off_t>(size)) {
     SetError(err, StorageError::Kind::Format, impl_->file,
              "stream '" + std::string(name) + "' has an inconsistent size");
     return false;
@@ -630,14 +686,14 @@ CompoundStorage CompoundStorage::OpenStorage(std::string_view name, StorageError
   }
   GsfInput* child = impl_->OpenChild(static_cast<std::uint32_t>(n), err);
   if (!child) return result;
-  if (!GSF_IS_INFILE(child) || gsf_infile_num_children(GSF_INFILE(child)) < 0) {
-    g_object_unref(child);
+  if (!IsInfile(child) || g_gsf.gsf_infile_num_children(AsInfile(child)) < 0) {
+    g_gsf.g_object_unref(child);
     SetError(err, StorageError::Kind::Format, impl_->file,
              "'" + std::string(name) + "' does not open as a storage");
     return result;
   }
   result.impl_ =
-      std::make_shared<Impl>(GSF_INFILE(child), impl_->index, static_cast<std::uint32_t>(n),
+      std::make_shared<Impl>(AsInfile(child), impl_->index, static_cast<std::uint32_t>(n),
                              impl_->file, impl_->file_size);
   return result;
 }
@@ -657,9 +713,12 @@ bool IsCompoundFile(const std::filesystem::path& path) {
 }
 
 CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError* err) {
-  InitGsf();
   CompoundStorage result;
   const std::string file = path.string();
+  if (!InitGsf()) {
+    SetError(err, StorageError::Kind::Io, file, g_gsf.failure, ENOENT);
+    return result;
+  }
   // Anything but a regular file is refused before a byte is read (a FIFO
   // would block the open for ever).
   const int fd = OpenRegularFileForReading(path);
@@ -709,19 +768,19 @@ CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError
     SetError(err, StorageError::Kind::Io, file, std::strerror(os), os);
     return result;
   }
-  GsfInput* input = gsf_input_stdio_new_FILE(path.c_str(), f, FALSE);  // closes f
+  GsfInput* input = g_gsf.gsf_input_stdio_new_FILE(path.c_str(), f, FALSE);  // closes f
   if (!input) {
     const int os = errno ? errno : EIO;
     SetError(err, StorageError::Kind::Io, file, GErrorText(e), os);
     return result;
   }
-  GsfInfile* infile = gsf_infile_msole_new(input, &e);
-  g_object_unref(input);
+  GsfInfile* infile = g_gsf.gsf_infile_msole_new(input, &e);
+  g_gsf.g_object_unref(input);
   if (!infile) {
     SetError(err, StorageError::Kind::Format, file, GErrorText(e));
     return result;
   }
-  if (e) g_error_free(e);
+  if (e) g_gsf.g_error_free(e);
   result.impl_ = std::make_shared<CompoundStorage::Impl>(infile, std::move(index), 0, file,
                                                          static_cast<std::uint64_t>(st.st_size));
   return result;
@@ -743,18 +802,18 @@ struct CompoundWriter::Impl {
 
   void Drop() {
     if (stream) {
-      gsf_output_close(stream);
-      g_object_unref(stream);
+      g_gsf.gsf_output_close(stream);
+      g_gsf.g_object_unref(stream);
       stream = nullptr;
     }
     for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-      gsf_output_close(GSF_OUTPUT(it->outfile));
-      g_object_unref(it->outfile);
+      g_gsf.gsf_output_close(AsOutput(it->outfile));
+      g_gsf.g_object_unref(it->outfile);
     }
     levels.clear();
     if (sink) {
-      if (!gsf_output_is_closed(sink)) gsf_output_close(sink);
-      g_object_unref(sink);
+      if (!g_gsf.gsf_output_is_closed(sink)) g_gsf.gsf_output_close(sink);
+      g_gsf.g_object_unref(sink);
       sink = nullptr;
     }
     if (fp) {
@@ -789,10 +848,10 @@ void CompoundWriter::Abandon() {
 }
 
 bool CompoundWriter::Create(const std::filesystem::path& path) {
-  InitGsf();
   Abandon();
   error_ = StorageError{};
   error_.file = path.string();
+  if (!InitGsf()) return Fail(StorageError::Kind::Io, g_gsf.failure, ENOENT);
   auto impl = std::make_unique<Impl>();
   impl->target = path;
   CFileException fe;
@@ -805,8 +864,8 @@ bool CompoundWriter::Create(const std::filesystem::path& path) {
     if (fd >= 0) ::close(fd);
     return Fail(StorageError::Kind::Io, "cannot open the temporary file", os);
   }
-  impl->sink = gsf_output_stdio_new_FILE(impl->file.TempPath().c_str(), impl->fp, TRUE);
-  GsfOutfile* root = impl->sink ? gsf_outfile_msole_new(impl->sink) : nullptr;
+  impl->sink = g_gsf.gsf_output_stdio_new_FILE(impl->file.TempPath().c_str(), impl->fp, TRUE);
+  GsfOutfile* root = impl->sink ? g_gsf.gsf_outfile_msole_new(impl->sink) : nullptr;
   if (!root) {
     impl->Drop();
     return Fail(StorageError::Kind::Io, "cannot start the compound file", EIO);
@@ -834,7 +893,7 @@ GsfOutput* CompoundWriter::NewChild(std::string_view name, bool storage) {
     return Fail(StorageError::Kind::Usage, "duplicate entry name '" + std::string(name) + "'"),
            nullptr;
   const std::string n(name);
-  GsfOutput* child = gsf_outfile_new_child(level.outfile, n.c_str(), storage ? TRUE : FALSE);
+  GsfOutput* child = g_gsf.gsf_outfile_new_child(level.outfile, n.c_str(), storage ? TRUE : FALSE);
   if (!child)
     Fail(StorageError::Kind::Io, (storage ? "cannot create storage " : "cannot create stream ") + n,
          EIO);
@@ -854,7 +913,7 @@ bool CompoundWriter::Append(const void* data, std::size_t size) {
   const auto* p = static_cast<const guint8*>(data);
   while (size > 0) {
     const std::size_t piece = std::min<std::size_t>(size, 1u << 30);
-    if (!gsf_output_write(impl_->stream, piece, p)) {
+    if (!g_gsf.gsf_output_write(impl_->stream, piece, p)) {
       const int os = errno ? errno : EIO;
       return Fail(StorageError::Kind::Io, "write failed", os);
     }
@@ -869,8 +928,8 @@ bool CompoundWriter::EndStream() {
   if (!impl_ || !impl_->stream) return Fail(StorageError::Kind::Usage, "no stream open");
   GsfOutput* s = impl_->stream;
   impl_->stream = nullptr;
-  const bool ok = gsf_output_close(s);
-  g_object_unref(s);
+  const bool ok = g_gsf.gsf_output_close(s);
+  g_gsf.g_object_unref(s);
   if (!ok) return Fail(StorageError::Kind::Io, "closing the stream failed", errno ? errno : EIO);
   return true;
 }
@@ -882,7 +941,7 @@ bool CompoundWriter::WriteStream(std::string_view name, const void* data, std::s
 bool CompoundWriter::BeginStorage(std::string_view name) {
   GsfOutput* dir = NewChild(name, true);
   if (!dir) return false;
-  impl_->levels.push_back({GSF_OUTFILE(dir), {}});
+  impl_->levels.push_back({AsOutfile(dir), {}});
   return true;
 }
 
@@ -892,8 +951,8 @@ bool CompoundWriter::EndStorage() {
   if (impl_->stream) return Fail(StorageError::Kind::Usage, "a stream is still open");
   GsfOutfile* dir = impl_->levels.back().outfile;
   impl_->levels.pop_back();
-  const bool ok = gsf_output_close(GSF_OUTPUT(dir));
-  g_object_unref(dir);
+  const bool ok = g_gsf.gsf_output_close(AsOutput(dir));
+  g_gsf.g_object_unref(dir);
   if (!ok) return Fail(StorageError::Kind::Io, "closing the storage failed", EIO);
   return true;
 }
@@ -915,11 +974,11 @@ bool CompoundWriter::Commit(const std::function<void()>& beforeReplace) {
     }
   GsfOutfile* root = impl_->levels.back().outfile;
   impl_->levels.clear();
-  bool ok = gsf_output_close(GSF_OUTPUT(root));
-  g_object_unref(root);
+  bool ok = g_gsf.gsf_output_close(AsOutput(root));
+  g_gsf.g_object_unref(root);
   // Closing the root closes its sink too; close it here only when it is not.
-  if (!gsf_output_is_closed(impl_->sink)) ok = gsf_output_close(impl_->sink) && ok;
-  g_object_unref(impl_->sink);
+  if (!g_gsf.gsf_output_is_closed(impl_->sink)) ok = g_gsf.gsf_output_close(impl_->sink) && ok;
+  g_gsf.g_object_unref(impl_->sink);
   impl_->sink = nullptr;
   if (!ok) {
     Fail(StorageError::Kind::Io, "writing the compound file failed", errno ? errno : EIO);
