@@ -929,10 +929,14 @@ void DxfReadContext::StoreGroupText(int code, std::string_view text) {
       break;
     }
   }
-  DxfStringGroup g;
+  DxfStringGroup& g = strings.emplace_back();
   g.code = code;
-  g.text = replaying_ ? std::string(text) : DxfValueToCp932(text, encoding);
-  strings.push_back(std::move(g));
+  // Plain ASCII without an escape (names, handles) is kept as it is, as
+  // DxfValueToCp932 keeps it.
+  bool plain = true;
+  for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '\\';
+  if (replaying_ || plain) g.text.assign(text.data(), text.size());
+  else g.text = DxfValueToCp932(text, encoding);
 }
 
 const std::string* DxfReadContext::TextOf(int c) const {
