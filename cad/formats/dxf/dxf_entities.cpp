@@ -28,7 +28,7 @@ bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y
 
 // Whether two names are the same bytes: the sizes and the end bytes are
 // compared first (layer names mostly differ in their last character).
-bool SameName(const std::string& a, const std::string& b) {
+inline bool SameName(const std::string& a, const std::string& b) {
   const std::size_t n = a.size();
   return n == b.size() &&
          (n == 0 || (a[0] == b[0] && a[n - 1] == b[n - 1] &&
