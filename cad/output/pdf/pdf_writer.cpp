@@ -1501,8 +1501,19 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
 
 void CPdfWriter::SetStrokeColor(std::uint32_t colour) {
   if (!colorOn_ || colour == strokeColor_) return;
-  char text[48];
-  Write(PutColorOperator(text, colour, " RG\r\n"));
+  // The operators of the colours met are kept, each in one of sixteen
+  // slots picked by a multiplicative hash of the colour (a page mostly has
+  // a handful of colours).
+  StrokeText& t = strokeTexts_[(colour * 0x9E3779B1u) >> 28];
+  if (!t.used || t.colour != colour) {
+    char text[48];
+    const std::string_view op = PutColorOperator(text, colour, " RG\r\n");
+    std::memcpy(t.text, op.data(), op.size());
+    t.size = static_cast<unsigned char>(op.size());
+    t.colour = colour;
+    t.used = true;
+  }
+  Write(std::string_view(t.text, t.size));
   strokeColor_ = colour;
 }
 
