@@ -987,7 +987,7 @@ void DxfReadContext::StoreGroupText(int code, std::string_view text) {
   // DxfValueToCp932 keeps it.
   bool plain = true;
   for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '\\';
-  if (replaying_ || plain) g.text.assign(text.data(), text.size());
+  if (replaying_ || plain) g.text.append(text.data(), text.size());  // to the new, empty text
   else g.text = DxfValueToCp932(text, encoding);
 }
 
