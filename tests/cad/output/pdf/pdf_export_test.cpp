@@ -1129,3 +1129,42 @@ TEST_F(PdfExport, KeptPensWriteThePageOfPensSetEachTime) {
     EXPECT_EQ(std::string::npos, page.find(" S\r\n", entities.size())) << mode;
   }
 }
+
+// Stroke colours met again, among more colours than the writer keeps
+// operators for and some sharing a slot, are written as they were the
+// first time: each channel its share of 255.
+TEST(PdfWriter, StrokeColoursMetAgainAreWrittenAsBefore) {
+  auto share = [](unsigned c) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", c / 255.0);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  };
+  std::vector<std::uint32_t> palette = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFFFFFFu};
+  std::uint64_t seed = 3;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(seed >> 40);
+  };
+  while (palette.size() < 40) palette.push_back(next() & 0xFFFFFFu);
+  tv::CPdfWriter w;
+  std::string out;
+  pdftest::OpenUncompressed(w, &out);
+  ASSERT_TRUE(w.BeginStream());
+  std::string expected;
+  std::uint32_t last = 0;  // the page starts black
+  for (int k = 0; k < 3000; ++k) {
+    const std::uint32_t v = palette[next() % palette.size()];
+    w.SetStrokeColor(v);
+    w.Write("0 0 m 1 1 l S\r\n");
+    if (v != last)
+      expected += share(v & 0xFF) + " " + share((v >> 8) & 0xFF) + " " + share(v >> 16) + " RG\r\n";
+    expected += "0 0 m 1 1 l S\r\n";
+    last = v;
+  }
+  ASSERT_TRUE(w.EndStream());
+  ASSERT_TRUE(w.Close());
+  EXPECT_TRUE(pdfpieces::StreamBytesOf(out) == expected);
+}
