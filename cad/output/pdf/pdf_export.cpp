@@ -289,7 +289,7 @@ void WriteSolids(Job& j) {
 // (whether it prints, its colour and print pen) depends on its being live,
 // its partial drawing, layer, colour and width alone, none of which change
 // while the page is written: the answers are kept by those fields and the
-// line type, in a small table looked up by them.  A head with the same
+// line type, in a table looked up by them.  A head with the same
 // fields as the one before keeps the pen already set: between entities
 // only the drawing of the entity goes to the writer, which leaves the
 // stroke colour, width and dash as they were.
@@ -305,7 +305,7 @@ class EntityPens {
     if (haveLast_ && key == lastKey_) return lastPrints_;
     haveLast_ = true;
     lastKey_ = key;
-    Entry& e = table_[(key ^ key >> 17 ^ key >> 33) % kEntries];
+    Entry& e = table_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kEntryBits)];
     if (!e.used || e.key != key) {
       e.used = true;
       e.key = key;
@@ -322,7 +322,9 @@ class EntityPens {
   }
 
  private:
-  static constexpr std::size_t kEntries = 61;
+  // 256 entries, picked by a multiplicative hash of the fields.
+  static constexpr int kEntryBits = 8;
+  static constexpr std::size_t kEntries = std::size_t{1} << kEntryBits;
   struct Entry {
     std::uint64_t key = 0;
     bool used = false;
