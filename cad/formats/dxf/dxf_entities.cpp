@@ -26,6 +26,15 @@ namespace {
 
 bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Whether two names are the same bytes: the sizes and the end bytes are
+// compared first (layer names mostly differ in their last character).
+inline bool SameName(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  return n == b.size() &&
+         (n == 0 || (a[0] == b[0] && a[n - 1] == b[n - 1] &&
+                     (n <= 2 || std::memcmp(a.data() + 1, b.data() + 1, n - 2) == 0)));
+}
+
 bool Near(const tagBPOINT& a, const tagBPOINT& b) {
   return std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001;
 }
@@ -160,14 +169,25 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
     // Layer names compare without case in DXF; "Defpoints" is as common.
     return false;
   } else {
-    if (!run.lastLayer || run.lastLayer->first != *name) {
-      auto known = run.layers.find(*name);
-      if (known == run.layers.end()) {
-        const int mapped = ctx.MapLayer(*name);
-        if (mapped < 0) ctx.NoteUndefinedLayer(*name);
-        known = run.layers.emplace(*name, mapped).first;
+    if (!run.lastLayer || !SameName(run.lastLayer->first, *name)) {
+      const std::pair<const std::string, int>* entry = nullptr;
+      for (const std::pair<const std::string, int>* recent : run.recentLayers) {
+        if (SameName(recent->first, *name)) {
+          entry = recent;
+          break;
+        }
       }
-      run.lastLayer = &*known;  // entries stay where they are while the map grows
+      if (!entry) {
+        auto known = run.layers.find(*name);
+        if (known == run.layers.end()) {
+          const int mapped = ctx.MapLayer(*name);
+          if (mapped < 0) ctx.NoteUndefinedLayer(*name);
+          known = run.layers.emplace(*name, mapped).first;
+        }
+        entry = &*known;  // entries stay where they are while the map grows
+        if (run.recentLayers.size() < Run::kRecentLayers) run.recentLayers.push_back(entry);
+      }
+      run.lastLayer = entry;
     }
     layer = run.lastLayer->second >= 0 ? run.lastLayer->second : undef;
   }

@@ -25,6 +25,10 @@ struct Run {
   // The name looked up last and its entry (entities mostly come in runs
   // on one layer); null before the first.
   const std::pair<const std::string, int>* lastLayer = nullptr;
+  // The entries of the first names met, looked through before the map (a
+  // drawing mostly has a handful of layers, its entities in turns on them).
+  static constexpr std::size_t kRecentLayers = 16;
+  std::vector<const std::pair<const std::string, int>*> recentLayers;
 };
 
 // One pass over the entities of the file or of one block insertion.

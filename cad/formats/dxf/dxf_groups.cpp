@@ -226,7 +226,10 @@ bool DxfPlainDecimalAnyLength(std::string_view s, double* out, bool* neg, std::u
 
 }  // namespace
 
-void DxfParseRealInt(std::string_view s, double* real, long* integer) {
+namespace {
+
+// DxfParseRealInt for every text.
+[[gnu::noinline]] void DxfParseRealIntWhole(std::string_view s, double* real, long* integer) {
   // Blanks (all at or below the space) are looked for only where the
   // text starts with one.
   const std::string_view t = !s.empty() && s[0] > ' ' ? s : SkipBlanks(s);
@@ -239,6 +242,55 @@ void DxfParseRealInt(std::string_view s, double* real, long* integer) {
   }
   *real = DxfParseReal(s);
   *integer = DxfParseInt(s);
+}
+
+// DxfParseRealInt for the usual text, a plain decimal of at most 19 digits
+// not starting with a blank, read as DxfPlainDecimal's short way reads it,
+// without a call; false (nothing written) for any other text.
+[[gnu::always_inline]] inline bool DxfParseRealIntShort(std::string_view s, double* real,
+                                                      long* integer) {
+  const std::size_t n = s.size();
+  if (n == 0 || s[0] <= ' ') return false;
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    ++i;
+  }
+  const std::size_t first = i;
+  std::uint64_t m = 0;
+  for (; i < n; ++i) {
+    const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+    if (c > 9) break;
+    m = m * 10 + c;
+  }
+  const std::size_t wholeEnd = i;
+  if (i == first) return false;
+  const std::uint64_t whole = m;
+  if (i < n && s[i] == '.') {
+    for (++i; i < n; ++i) {
+      const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+      if (c > 9) break;
+      m = m * 10 + c;
+    }
+  }
+  const std::size_t fraction = i - wholeEnd - (wholeEnd < i ? 1 : 0);
+  if (wholeEnd - first + fraction > 19 || m > (std::uint64_t{1} << 53)) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) return false;
+  const double v = static_cast<double>(m) / kDxfExactTens[fraction];
+  *real = neg ? -v : v;
+  if (whole > 0x7FFFFFFFULL) *integer = neg ? -0x7FFFFFFFL - 1 : 0x7FFFFFFFL;
+  else *integer = neg ? -static_cast<long>(whole) : static_cast<long>(whole);
+  return true;
+}
+
+}  // namespace
+
+void DxfParseRealInt(std::string_view s, double* real, long* integer) {
+  // The usual text without saving registers for calls; the rest the
+  // whole way.
+  if (DxfParseRealIntShort(s, real, integer)) return;
+  DxfParseRealIntWhole(s, real, integer);
 }
 
 double DxfParseReal(std::string_view s) {
@@ -929,10 +981,14 @@ void DxfReadContext::StoreGroupText(int code, std::string_view text) {
       break;
     }
   }
-  DxfStringGroup g;
+  DxfStringGroup& g = strings.emplace_back();
   g.code = code;
-  g.text = replaying_ ? std::string(text) : DxfValueToCp932(text, encoding);
-  strings.push_back(std::move(g));
+  // Plain ASCII without an escape (names, handles) is kept as it is, as
+  // DxfValueToCp932 keeps it.
+  bool plain = true;
+  for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '\\';
+  if (replaying_ || plain) g.text.append(text.data(), text.size());  // to the new, empty text
+  else g.text = DxfValueToCp932(text, encoding);
 }
 
 const std::string* DxfReadContext::TextOf(int c) const {

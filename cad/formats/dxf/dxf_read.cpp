@@ -441,11 +441,14 @@ long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t las
   if (word.empty() || first >= last || first >= text.size()) return 0;
   last = std::min(last, text.size());
   // The search goes for a letter of the word that hexadecimal handles never
-  // hold, and the match is checked around it.
-  std::size_t key = 0;
-  while (key + 1 < word.size() &&
-         ((word[key] >= '0' && word[key] <= '9') || (word[key] >= 'A' && word[key] <= 'F')))
-    ++key;
+  // hold, and the match is checked around it: of those the one furthest
+  // down the alphabet (for LINE its N: the L is in the subclass marker
+  // AcDbLine of every line and in many layer names), else the last
+  // character.
+  const auto hexadecimal = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  std::size_t key = word.size() - 1;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (!hexadecimal(word[i]) && (hexadecimal(word[key]) || word[i] > word[key])) key = i;
   long n = 0;
   const char* const begin = text.data();
   const char* const end = begin + text.size();

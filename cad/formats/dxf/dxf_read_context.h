@@ -437,7 +437,10 @@ class DxfReadContext {
     replaying_ = false;
     sourceLine += 2;
     if (code < 10) {
-      value.assign(line);
+      // Appended to the emptied value: the line never lies in it, so the
+      // copy needs none of assign's care for overlapping text.
+      value.clear();
+      value.append(line.data(), line.size());
       groupText_ = value;
     } else {
       groupText_ = line;

@@ -285,16 +285,71 @@ void WriteSolids(Job& j) {
 
 // ---- entities ----------------------------------------------------------------------------------
 
+// The pens of the entities' heads.  What the print rules make of a head
+// (whether it prints, its colour and print pen) depends on its being live,
+// its partial drawing, layer, colour and width alone, none of which change
+// while the page is written: the answers are kept by those fields and the
+// line type, in a table looked up by them.  A head with the same
+// fields as the one before keeps the pen already set: between entities
+// only the drawing of the entity goes to the writer, which leaves the
+// stroke colour, width and dash as they were.
+class EntityPens {
+ public:
+  explicit EntityPens(Job& j) : j_(j) {}
+
+  // Sets the pen of an entity with this head; false when it does not print.
+  bool Set(const tagFIGHEAD& head) {
+    // A deleted record never prints.
+    if (head.state < 0) return false;
+    const std::uint64_t key = Key(head);
+    if (haveLast_ && key == lastKey_) return lastPrints_;
+    haveLast_ = true;
+    lastKey_ = key;
+    Entry& e = table_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kEntryBits)];
+    if (!e.used || e.key != key) {
+      e.used = true;
+      e.key = key;
+      e.prints = false;
+      if (j_.doc.IsFigPrintedWithWidth(&head)) {
+        const int p = j_.doc.GetPrintPenColor(j_.o.printRules, head, &e.colour);
+        e.prints = p >= 0;
+        e.pen = p >= PRINT_NO_PEN ? -1 : p;
+      }
+    }
+    lastPrints_ = e.prints;
+    if (e.prints) j_.w.SetEntityPen(head.lineWidth, e.colour, e.pen, head.lineType);
+    return e.prints;
+  }
+
+ private:
+  // 256 entries, picked by a multiplicative hash of the fields.
+  static constexpr int kEntryBits = 8;
+  static constexpr std::size_t kEntries = std::size_t{1} << kEntryBits;
+  struct Entry {
+    std::uint64_t key = 0;
+    bool used = false;
+    bool prints = false;
+    std::uint32_t colour = 0;
+    int pen = -1;
+  };
+  // Every field the pen of a live head depends on, each in bits of its own.
+  static std::uint64_t Key(const tagFIGHEAD& head) {
+    return static_cast<std::uint64_t>(head.layer) | static_cast<std::uint64_t>(head.color) << 8 |
+           static_cast<std::uint64_t>(head.lineType) << 16 |
+           static_cast<std::uint64_t>(head.lineWidth) << 24 |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(head.subfig)) << 32;
+  }
+  Job& j_;
+  Entry table_[kEntries];
+  bool haveLast_ = false;
+  std::uint64_t lastKey_ = 0;
+  bool lastPrints_ = false;
+};
+
 void WriteEntities(Job& j) {
   CDrawDoc& doc = j.doc;
-  auto pen = [&](const tagFIGHEAD& head) {
-    std::uint32_t colour = 0;
-    if (!doc.IsFigPrintedWithWidth(&head)) return false;
-    const int p = doc.GetPrintPenColor(j.o.printRules, head, &colour);
-    if (p < 0) return false;
-    j.w.SetEntityPen(head.lineWidth, colour, p >= PRINT_NO_PEN ? -1 : p, head.lineType);
-    return true;
-  };
+  EntityPens pens(j);
+  auto pen = [&pens](const tagFIGHEAD& head) { return pens.Set(head); };
   for (int i = 0; i < doc.m_Lines.Count(); ++i) {
     const tagFIGLINE& l = doc.m_Lines[i];
     if (pen(l.head)) j.w.DrawLine(l.line);

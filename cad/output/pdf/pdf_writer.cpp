@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -137,31 +138,55 @@ struct PdfThousandths {
 };
 constexpr PdfThousandths kPdfThousandths;
 
+// Writes q / 1000 with its three decimals, "." and the decimals left out
+// from the trailing zeros on; returns the end.  A whole part below 10000 is
+// written as one word of two digit pairs, the first character lowest,
+// shifted down past its leading zeros (the last digit always stays).  The
+// room of 64 characters takes the four bytes written in any case.
+[[gnu::always_inline]] inline char* PutPdfThousandths(char* p, std::uint32_t q) {
+  const std::uint32_t w = q / 1000, f = q - w * 1000;
+  if (w < 10000) {
+    const std::uint32_t high = w / 100, low = w - high * 100;
+    std::uint16_t a, b;
+    std::memcpy(&a, kPdfDigitPairs + 2 * high, 2);
+    std::memcpy(&b, kPdfDigitPairs + 2 * low, 2);
+    const std::uint32_t word = a | static_cast<std::uint32_t>(b) << 16;
+    const unsigned zeros =
+        static_cast<unsigned>(std::countr_zero((word - 0x30303030u) | 0x01000000u)) >> 3;
+    const std::uint32_t digits = word >> (8 * zeros);
+    std::memcpy(p, &digits, 4);
+    p += 4 - zeros;
+  } else {
+    p = PutPdfDigits(p, w);
+  }
+  std::memcpy(p, kPdfThousandths.text[f], 4);
+  return p + kPdfThousandths.size[f];
+}
+
 // Writes q / 10^D with its D decimals, "." and the decimals left out from
 // the trailing zeros on; returns the end.
 template <int D>
 char* PutPdfScaled(char* p, std::uint32_t q) {
-  static constexpr std::uint32_t kUnit = D == 1 ? 10 : D == 2 ? 100 : D == 3 ? 1000 : 10000;
-  p = PutPdfDigits(p, q / kUnit);
-  std::uint32_t f = q % kUnit;
   if constexpr (D == 3) {
-    // The room of 64 characters takes the four written in any case.
-    std::memcpy(p, kPdfThousandths.text[f], 4);
-    return p + kPdfThousandths.size[f];
+    return PutPdfThousandths(p, q);
+  } else {
+    static constexpr std::uint32_t kUnit = D == 1 ? 10 : D == 2 ? 100 : 10000;
+    p = PutPdfDigits(p, q / kUnit);
+    std::uint32_t f = q % kUnit;
+    if (f == 0) return p;
+    int digits = D;
+    while (f % 10 == 0) {
+      f /= 10;
+      --digits;
+    }
+    *p++ = '.';
+    char* end = p + digits;
+    for (char* d = end; d != p;) {
+      *--d = static_cast<char>('0' + f % 10);
+      f /= 10;
+    }
+    return end;
   }
-  if (f == 0) return p;
-  int digits = D;
-  while (f % 10 == 0) {
-    f /= 10;
-    --digits;
-  }
-  *p++ = '.';
-  char* end = p + digits;
-  for (char* d = end; d != p;) {
-    *--d = static_cast<char>('0' + f % 10);
-    f /= 10;
-  }
-  return end;
 }
 
 // PutTrimmed through std::to_chars, for the values its integer path
@@ -220,6 +245,26 @@ char* PutTrimmed(char* p, double v, int decimals) {
     }
   }
   return PutTrimmedByLibrary(p, v, decimals);
+}
+
+// PutTrimmed with three decimals, the page's usual number, put in where
+// it is called (the same text).
+[[gnu::always_inline]] inline char* PutTrimmed3(char* p, double v) {
+  const double scaled = std::fabs(v) * 1000;
+  if (scaled < 4e9) {
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double frac = scaled - static_cast<double>(whole);
+    if (std::fabs(frac - 0.5) > 1e-6) {
+      const std::uint32_t q = whole + (frac > 0.5 ? 1u : 0u);
+      if (q == 0) {
+        *p++ = '0';
+        return p;
+      }
+      if (v < 0) *p++ = '-';
+      return PutPdfThousandths(p, q);
+    }
+  }
+  return PutTrimmedByLibrary(p, v, 3);
 }
 
 // Room for the four numbers of a text matrix and the spaces between.
@@ -1205,6 +1250,11 @@ char* CPdfWriter::PutPoint(char* p, const tagBPOINT& pt) const {
   const tagBPOINT m = Map(pt);
   const double x = m.x * PDF_PT_PER_MM, y = m.y * PDF_PT_PER_MM;
   if (!std::isfinite(x) || !std::isfinite(y)) return nullptr;
+  if (decimals_ == 3) {
+    p = PutTrimmed3(p, x);
+    *p++ = ' ';
+    return PutTrimmed3(p, y);
+  }
   p = PutTrimmed(p, x, decimals_);
   *p++ = ' ';
   return PutTrimmed(p, y, decimals_);
@@ -1451,8 +1501,19 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
 
 void CPdfWriter::SetStrokeColor(std::uint32_t colour) {
   if (!colorOn_ || colour == strokeColor_) return;
-  char text[48];
-  Write(PutColorOperator(text, colour, " RG\r\n"));
+  // The operators of the colours met are kept, each in one of sixteen
+  // slots picked by a multiplicative hash of the colour (a page mostly has
+  // a handful of colours).
+  StrokeText& t = strokeTexts_[(colour * 0x9E3779B1u) >> 28];
+  if (!t.used || t.colour != colour) {
+    char text[48];
+    const std::string_view op = PutColorOperator(text, colour, " RG\r\n");
+    std::memcpy(t.text, op.data(), op.size());
+    t.size = static_cast<unsigned char>(op.size());
+    t.colour = colour;
+    t.used = true;
+  }
+  Write(std::string_view(t.text, t.size));
   strokeColor_ = colour;
 }
 

@@ -207,6 +207,15 @@ class CPdfWriter {
   std::vector<std::uint64_t> offsets_;
   bool colorOn_ = true;
   std::uint32_t strokeColor_ = 0;
+  // The stroke colour operators written so far ("r g b RG"), by colour.
+  struct StrokeText {
+    std::uint32_t colour = 0;
+    bool used = false;
+    unsigned char size = 0;
+    char text[32];
+  };
+  static constexpr std::size_t kStrokeTexts = 16;
+  StrokeText strokeTexts_[kStrokeTexts];
   std::int64_t fillColor_ = 0;
   int dashIndex_ = 0;
   bool widthsOn_ = true;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -575,6 +577,45 @@ TEST(DxfEntitiesRead, SelfInsertingBlockEnds) {
                       {wide});
   EXPECT_GT(m->doc->m_Lines.Count(), 0);
   EXPECT_LE(m->doc->m_Lines.Count(), 100000);
+}
+
+// Entities in turns on more layers than the reader looks through before
+// its map, among them names of one size differing only inside ("WxA",
+// "WyA") or only at the end ("L1", "L2"): each name keeps the one layer it
+// was given, and no two names share one.
+TEST(DxfEntitiesRead, EntitiesInTurnsOnManyLayersKeepTheirLayers) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("L" + std::to_string(i));
+  for (char c : std::string("wxyz")) names.push_back(std::string("W") + c + "A");
+  for (int i = 0; i < 12; ++i) names.push_back("Layer-" + std::to_string(100 + i) + "-end");
+  names.push_back("Q");
+  std::string entities;
+  std::vector<std::size_t> order;
+  std::uint64_t seed = 9;
+  for (int k = 0; k < 600; ++k) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    // The first names come first, then all of them at random.
+    const std::size_t n = k < 40 ? static_cast<std::size_t>(k) % 20 : (seed >> 33) % names.size();
+    order.push_back(n);
+    entities += Line(k, 0, k, 10, names[n]);
+  }
+  const auto l = Read(entities, {}, [](DxfOptions& o) {
+    o.autoLayer = true;
+    for (auto& e : o.layerMap) e.name = "0";
+  });
+  ASSERT_EQ(l->ctx->error, 0);
+  ASSERT_EQ(l->doc->m_Lines.Count(), static_cast<int>(order.size()));
+  std::map<std::size_t, int> layerOf;
+  std::set<int> used;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int layer = l->doc->m_Lines[static_cast<int>(k)].head.layer;
+    const auto [at, first] = layerOf.emplace(order[k], layer);
+    if (first) {
+      EXPECT_TRUE(used.insert(layer).second) << names[order[k]];
+    }
+    EXPECT_EQ(at->second, layer) << names[order[k]] << " line " << k;
+  }
+  EXPECT_EQ(layerOf.size(), names.size());
 }
 
 }  // namespace

@@ -1020,3 +1020,151 @@ TEST(PdfWriter, ContentStreamDeflatedInPiecesInflatesToTheTextWritten) {
                              static_cast<uLong>(small.size())));
   EXPECT_EQ("1 J\r\n1 j\r\n", back.substr(0, size));
 }
+
+// A point is written as the two numbers PdfNumber writes for its
+// coordinates in points: whole parts of every length (past four digits
+// too), signs, ties and values beside them.
+TEST(PdfWriter, PointsAreWrittenAsTheirNumbers) {
+  tv::CPdfWriter w;
+  std::vector<double> values = {0, -0.0, 1e-9, -1e-9, 0.0005, 0.0004999, 1.0005, 9.9995, 99.9996,
+                                999.9994, 3527.77, 3527.78, 9999.9995, 12345.678, 1e6, -1e6, 1.5e9};
+  std::uint64_t seed = 11;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double u = static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+    const double magnitude = std::pow(10.0, static_cast<int>(seed % 9) - 3);
+    values.push_back((u - 0.4) * magnitude);
+    values.push_back((std::round(u * 1e6) + 0.5) / 1e3 / tv::PDF_PT_PER_MM);
+  }
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    const tagBPOINT pt{values[i], values[i + 1]};
+    ASSERT_EQ(tv::PdfNumber(pt.x * tv::PDF_PT_PER_MM, 3) + " " +
+                  tv::PdfNumber(pt.y * tv::PDF_PT_PER_MM, 3),
+              w.FormatPoint(pt))
+        << pt.x << " " << pt.y;
+  }
+}
+
+// The export keeps the pen of the entity before when a head asks for the
+// same one, and looks pens up by head: its page is the one written with
+// each entity's pen worked out and set anew, for heads in runs, in turns
+// and at random among more than the pens it keeps, some not printed (a
+// layer left out of print, a width of nothing, a pen of nothing).
+TEST_F(PdfExport, KeptPensWriteThePageOfPensSetEachTime) {
+  doc.m_Layers[3].printed = false;
+  doc.m_WidthMm[5] = 0;
+  doc.m_WidthPx[5] = 0;
+  doc.m_LineTypes[2] = {2, 0, {2, 1}};
+  doc.m_LineTypes[3] = {4, 0, {4, 1, 1, 1}};
+  for (int c = 1; c < 9; ++c) doc.m_ColorTable[c] = 0x102030u * static_cast<unsigned>(c);
+  std::uint64_t seed = 5;
+  auto next = [&seed](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  auto add = [&](int layer, int color, int width, int type) {
+    const double y = 10 + 0.05 * doc.m_Lines.Count();
+    tagFIGLINE& l = doc.m_Lines[AddLine(doc, 10 + layer, y, 100 + color, y + width)];
+    l.head.layer = static_cast<std::uint8_t>(layer);
+    l.head.color = static_cast<std::uint8_t>(color);
+    l.head.lineWidth = static_cast<std::uint8_t>(width);
+    l.head.lineType = static_cast<std::uint8_t>(type);
+  };
+  for (int run = 0; run < 40; ++run) {
+    const int layer = next(5), color = 1 + next(8), width = 1 + next(6), type = next(4);
+    for (int k = 0; k < 1 + next(5); ++k) add(layer, color, width, type);
+  }
+  for (int k = 0; k < 60; ++k) add(k % 2, 1 + k % 2, 1, k % 2 ? 2 : 0);
+  for (int k = 0; k < 3000; ++k) add(next(5), 1 + next(8), 1 + next(6), next(4));
+
+  tv::tagPRINTSET& ps = doc.m_Native.printSettings;
+  for (int mode : {0, 1}) {
+    // By width index, then by pen with pen 3 not printed.
+    tv::PdfExportOptions o;
+    for (int p = 0; p < tv::PRINT_PENS; ++p) o.printRules.standardIndexes[p] = p + 1;
+    ps.widthMode = mode;
+    ps.colorMode = mode;
+    for (int p = 0; p < 17; ++p) {
+      ps.penWidths[p] = p == 3 ? 0.0 : 0.1 + 0.05 * p;
+      ps.widthColors[p] = 0x0A0B0Cu * static_cast<unsigned>(p);
+    }
+    std::string file;
+    {
+      tv::CPdfWriter w;
+      pdftest::OpenUncompressed(w, &file);
+      ASSERT_TRUE(tv::ExportPdfTo(doc, w, o, pdftest::Hooks()));
+    }
+    std::string reference;
+    {
+      tv::CPdfWriter w;
+      pdftest::OpenUncompressed(w, &reference);
+      w.SetColorOn(!ps.monochrome);
+      w.SetWidthsOn(o.saveWidths);
+      w.SetWidthByPen(ps.widthMode == 1);
+      double widths[tv::PDF_WIDTHS];
+      for (int i = 0; i < tv::PDF_WIDTHS; ++i)
+        widths[i] = ps.widthMode == 1 ? ps.penWidths[i] : doc.m_WidthMm[i];
+      w.BuildWidthTable(ps.widthMode == 1, widths);
+      w.BuildDashTable(doc.m_LineTypes.data());
+      ASSERT_TRUE(w.BeginStream());
+      w.Write("1 J\r\n1 j\r\n");
+      for (int i = 0; i < doc.m_Lines.Count(); ++i) {
+        const tagFIGLINE& l = doc.m_Lines[i];
+        if (!doc.IsFigPrintedWithWidth(&l.head)) continue;
+        std::uint32_t colour = 0;
+        const int p = doc.GetPrintPenColor(o.printRules, l.head, &colour);
+        if (p < 0) continue;
+        w.SetEntityPen(l.head.lineWidth, colour, p >= tv::PRINT_NO_PEN ? -1 : p, l.head.lineType);
+        w.DrawLine(l.line);
+      }
+      ASSERT_TRUE(w.EndStream());
+      ASSERT_TRUE(w.Close());
+    }
+    const std::string page = pdfpieces::StreamBytesOf(file);
+    EXPECT_GT(Count(page, " l S\r\n"), 1000) << mode;
+    EXPECT_GT(Count(page, " RG\r\n"), 500) << mode;
+    // The entities' part of the page (the point markers' width follows).
+    const std::string entities = pdfpieces::StreamBytesOf(reference);
+    EXPECT_TRUE(page.compare(0, entities.size(), entities) == 0) << mode;
+    EXPECT_EQ(std::string::npos, page.find(" S\r\n", entities.size())) << mode;
+  }
+}
+
+// Stroke colours met again, among more colours than the writer keeps
+// operators for and some sharing a slot, are written as they were the
+// first time: each channel its share of 255.
+TEST(PdfWriter, StrokeColoursMetAgainAreWrittenAsBefore) {
+  auto share = [](unsigned c) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", c / 255.0);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  };
+  std::vector<std::uint32_t> palette = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFFFFFFu};
+  std::uint64_t seed = 3;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(seed >> 40);
+  };
+  while (palette.size() < 40) palette.push_back(next() & 0xFFFFFFu);
+  tv::CPdfWriter w;
+  std::string out;
+  pdftest::OpenUncompressed(w, &out);
+  ASSERT_TRUE(w.BeginStream());
+  std::string expected;
+  std::uint32_t last = 0;  // the page starts black
+  for (int k = 0; k < 3000; ++k) {
+    const std::uint32_t v = palette[next() % palette.size()];
+    w.SetStrokeColor(v);
+    w.Write("0 0 m 1 1 l S\r\n");
+    if (v != last)
+      expected += share(v & 0xFF) + " " + share((v >> 8) & 0xFF) + " " + share(v >> 16) + " RG\r\n";
+    expected += "0 0 m 1 1 l S\r\n";
+    last = v;
+  }
+  ASSERT_TRUE(w.EndStream());
+  ASSERT_TRUE(w.Close());
+  EXPECT_TRUE(pdfpieces::StreamBytesOf(out) == expected);
+}
