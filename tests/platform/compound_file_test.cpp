@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,46 @@ bool WriteSample(const fs::path& target, const Bytes& contents, const Bytes& sum
   cw::CompoundWriter w;
   return w.Create(target) && w.WriteStream(cw::kContentsStreamName, contents) &&
          w.WriteStream(cw::kSummaryInformationStreamName, summary) && w.Commit();
+}
+
+// Whether this process has libgsf mapped.
+bool GsfMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libgsf-1.so") != std::string::npos) return true;
+  return false;
+}
+
+// A program that reads and writes no compound file never loads libgsf (nor
+// the libraries it brings); the first file made loads it, and the file
+// reads back.  Checked in a child process, whose start no other test has
+// touched.
+TEST(CompoundFile, LibgsfIsLoadedByTheFirstCompoundFile) {
+  TempFolder dir;
+  const fs::path file = dir / "first.tvd";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 0;
+    if (GsfMapped()) code |= 1;
+    if (!WriteSample(file, Pattern(100, 4), Pattern(10, 5))) code |= 2;
+    if (!GsfMapped()) code |= 4;
+    cw::StorageError err;
+    Bytes got;
+    if (!cw::OpenCompoundFile(file, &err).ReadStream(cw::kContentsStreamName, &got) ||
+        got != Pattern(100, 4))
+      code |= 8;
+    std::_Exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  EXPECT_EQ(code & 1, 0) << "libgsf mapped before any compound file";
+  EXPECT_EQ(code & 2, 0) << "the compound file could not be made";
+  EXPECT_EQ(code & 4, 0) << "libgsf not mapped after a compound file was made";
+  EXPECT_EQ(code & 8, 0) << "the compound file did not read back";
 }
 
 TEST(CompoundFile, RoundTripWithSubStorage) {
