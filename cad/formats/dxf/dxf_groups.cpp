@@ -186,6 +186,17 @@ bool DxfPlainDecimalAnyLength(std::string_view s, double* out, bool* neg, std::u
   return true;
 }
 
+// The digits from i on added to m; the place of the first other byte.
+[[gnu::always_inline]] inline std::size_t DxfTakeDigits(std::string_view s, std::size_t i,
+                                                       std::uint64_t& m) {
+  for (; i < s.size(); ++i) {
+    const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+    if (c > 9) break;
+    m = m * 10 + c;
+  }
+  return i;
+}
+
 // DxfPlainDecimal as above.  Texts of at most 19 digits in all, the usual
 // ones, take the short way: their digits cannot run over and are all
 // counted as significant at most; the rest go the whole way.
@@ -199,20 +210,12 @@ bool DxfPlainDecimalAnyLength(std::string_view s, double* out, bool* neg, std::u
   }
   const std::size_t first = i;
   std::uint64_t m = 0;
-  for (; i < n; ++i) {
-    const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
-    if (c > 9) break;
-    m = m * 10 + c;
-  }
+  i = DxfTakeDigits(s, i, m);
   const std::size_t wholeEnd = i;
   if (i == first) return false;
   *whole = m;
   if (i < n && s[i] == '.') {
-    for (++i; i < n; ++i) {
-      const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
-      if (c > 9) break;
-      m = m * 10 + c;
-    }
+    i = DxfTakeDigits(s, i + 1, m);
   }
   const std::size_t fraction = i - wholeEnd - (wholeEnd < i ? 1 : 0);
   if (wholeEnd - first + fraction > 19) return DxfPlainDecimalAnyLength(s, out, neg, whole);
@@ -259,20 +262,12 @@ namespace {
   }
   const std::size_t first = i;
   std::uint64_t m = 0;
-  for (; i < n; ++i) {
-    const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
-    if (c > 9) break;
-    m = m * 10 + c;
-  }
+  i = DxfTakeDigits(s, i, m);
   const std::size_t wholeEnd = i;
   if (i == first) return false;
   const std::uint64_t whole = m;
   if (i < n && s[i] == '.') {
-    for (++i; i < n; ++i) {
-      const unsigned c = static_cast<unsigned char>(s[i]) - unsigned{'0'};
-      if (c > 9) break;
-      m = m * 10 + c;
-    }
+    i = DxfTakeDigits(s, i + 1, m);
   }
   const std::size_t fraction = i - wholeEnd - (wholeEnd < i ? 1 : 0);
   if (wholeEnd - first + fraction > 19 || m > (std::uint64_t{1} << 53)) return false;

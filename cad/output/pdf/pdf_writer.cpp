@@ -211,6 +211,21 @@ char* PutPdfScaled(char* p, std::uint32_t q) {
   return p + (end - buf);
 }
 
+// The scaled value (not negative) rounded to the nearest whole number when
+// that is sure: below 4e9 the product is within 5e-7 of the exact one, so
+// a fraction further than 1e-6 from a half rounds the same either way.
+// False (q unset) otherwise, or for a negative value.
+[[gnu::always_inline]] inline bool RoundScaled(double scaled, std::uint32_t* q) {
+  if (!(scaled >= 0 && scaled < 4e9)) return false;
+  // Truncation is the floor of a value that is not negative.
+  const auto whole = static_cast<std::uint32_t>(scaled);
+  const double frac = scaled - static_cast<double>(whole);
+  if (std::fabs(frac - 0.5) <= 1e-6) return false;
+  // At most 4e9: within 32 bits.
+  *q = whole + (frac > 0.5 ? 1u : 0u);
+  return true;
+}
+
 // Writes "%.Nf" of v with the trailing zeros (and then a trailing point)
 // removed, "-0" as "0", at p (room for 64 characters); returns the end.  A
 // value too large for 64 characters is written as "0".  The common case (a
@@ -221,50 +236,33 @@ char* PutPdfScaled(char* p, std::uint32_t q) {
 char* PutTrimmed(char* p, double v, int decimals) {
   static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
   const double scaled = decimals >= 0 && decimals <= 4 ? std::fabs(v) * kScale[decimals] : -1;
-  // Below 4e9 the product is within 5e-7 of the exact one, so a fraction
-  // further than 1e-6 from a half rounds the same either way.
-  if (scaled >= 0 && scaled < 4e9) {
-    // Truncation is the floor of a value that is not negative.
-    const auto whole = static_cast<std::uint32_t>(scaled);
-    const double frac = scaled - static_cast<double>(whole);
-    if (std::fabs(frac - 0.5) > 1e-6) {
-      // At most 4e9: within 32 bits.
-      const std::uint32_t q = whole + (frac > 0.5 ? 1u : 0u);
-      if (q == 0) {
-        *p++ = '0';
-        return p;
-      }
-      if (v < 0) *p++ = '-';
-      switch (decimals) {
-        case 0: return PutPdfDigits(p, q);
-        case 1: return PutPdfScaled<1>(p, q);
-        case 2: return PutPdfScaled<2>(p, q);
-        case 3: return PutPdfScaled<3>(p, q);
-        default: return PutPdfScaled<4>(p, q);
-      }
-    }
+  std::uint32_t q = 0;
+  if (!RoundScaled(scaled, &q)) return PutTrimmedByLibrary(p, v, decimals);
+  if (q == 0) {
+    *p++ = '0';
+    return p;
   }
-  return PutTrimmedByLibrary(p, v, decimals);
+  if (v < 0) *p++ = '-';
+  switch (decimals) {
+    case 0: return PutPdfDigits(p, q);
+    case 1: return PutPdfScaled<1>(p, q);
+    case 2: return PutPdfScaled<2>(p, q);
+    case 3: return PutPdfScaled<3>(p, q);
+    default: return PutPdfScaled<4>(p, q);
+  }
 }
 
 // PutTrimmed with three decimals, the page's usual number, put in where
 // it is called (the same text).
 [[gnu::always_inline]] inline char* PutTrimmed3(char* p, double v) {
-  const double scaled = std::fabs(v) * 1000;
-  if (scaled < 4e9) {
-    const auto whole = static_cast<std::uint32_t>(scaled);
-    const double frac = scaled - static_cast<double>(whole);
-    if (std::fabs(frac - 0.5) > 1e-6) {
-      const std::uint32_t q = whole + (frac > 0.5 ? 1u : 0u);
-      if (q == 0) {
-        *p++ = '0';
-        return p;
-      }
-      if (v < 0) *p++ = '-';
-      return PutPdfThousandths(p, q);
-    }
+  std::uint32_t q = 0;
+  if (!RoundScaled(std::fabs(v) * 1000, &q)) return PutTrimmedByLibrary(p, v, 3);
+  if (q == 0) {
+    *p++ = '0';
+    return p;
   }
-  return PutTrimmedByLibrary(p, v, 3);
+  if (v < 0) *p++ = '-';
+  return PutPdfThousandths(p, q);
 }
 
 // Room for the four numbers of a text matrix and the spaces between.

@@ -789,17 +789,21 @@ TEST(PdfWriter, NumbersAreTheCorrectlyRoundedFixedFormTrimmed) {
       ASSERT_EQ(reference(v, decimals), tv::PdfNumber(v, decimals)) << v << " " << decimals;
 }
 
+// A colour channel as the page writes it: its share of 255 with three
+// decimals, trailing zeros and point trimmed.
+std::string ChannelShare(unsigned c) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", c / 255.0);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
 // Every channel value in every place of a stroke and a fill colour: each
 // channel is its share of 255 with three decimals, trimmed like any number.
 TEST(PdfWriter, ColourOperatorsGiveEachChannelItsShareOf255) {
-  auto share = [](unsigned c) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", c / 255.0);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-  };
+  const auto share = ChannelShare;
   tv::CPdfWriter w;
   std::string out;
   pdftest::OpenUncompressed(w, &out);
@@ -1134,14 +1138,7 @@ TEST_F(PdfExport, KeptPensWriteThePageOfPensSetEachTime) {
 // operators for and some sharing a slot, are written as they were the
 // first time: each channel its share of 255.
 TEST(PdfWriter, StrokeColoursMetAgainAreWrittenAsBefore) {
-  auto share = [](unsigned c) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", c / 255.0);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-  };
+  const auto share = ChannelShare;
   std::vector<std::uint32_t> palette = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFFFFFFu};
   std::uint64_t seed = 3;
   auto next = [&seed] {
