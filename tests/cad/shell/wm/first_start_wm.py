@@ -85,7 +85,11 @@ def start_xvfb(log, size, display_number=None):
     rfd, wfd = os.pipe()
     proc = subprocess.Popen(
         ["Xvfb"] + ([f":{display_number}"] if display_number is not None else []) +
-        ["-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp"],
+        # No reset when the last client goes: a probe's disconnect would
+        # otherwise refuse the next client (the window manager) while the
+        # server starts over.
+        ["-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=(wfd,), stdout=log, stderr=log)
     os.close(wfd)
     number = b""
@@ -211,18 +215,27 @@ class Desktop:
             # The display answers, then the window manager announces itself
             # on the root window.
             if wait_for(lambda: run(["xprop", "-root"], env), time.monotonic() + 10, poll=0.1):
-                wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self.log,
-                                      stderr=self.log)
+                # A window manager that could not open the display answering
+                # the probe (a busy machine) is tried again on it, a little later.
+                for pause in (0, 0.5, 1.5):
+                    time.sleep(pause)
+                    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self.log,
+                                          stderr=self.log)
 
-                def announced():
-                    if "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env):
-                        return "up"
-                    return "gone" if wm.poll() is not None else None
+                    def announced():
+                        if "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env):
+                            return "up"
+                        return "gone" if wm.poll() is not None else None
 
-                if wait_for(announced, time.monotonic() + 15) == "up":
-                    self.procs.extend([xvfb, wm])
-                    self.wm = wm
-                    return True
+                    state = wait_for(announced, time.monotonic() + 15)
+                    if state == "up":
+                        self.procs.extend([xvfb, wm])
+                        self.wm = wm
+                        return True
+                    if state is None or xvfb.poll() is not None:
+                        break
+                    print("the window manager ended at once (exit %s)" % wm.returncode,
+                          file=self.log, flush=True)
             print("attempt %d: the desktop on %s did not come up" % (attempt + 1, display),
                   file=self.log, flush=True)
             stop(wm)
