@@ -1,6 +1,5 @@
 #include "platform/compound_file.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
 #include "platform/regular_file.h"
+#include "platform/shared_library.h"
 #include "platform/utf8.h"
 
 namespace cw {
@@ -69,18 +69,13 @@ bool InitGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
     constexpr const char* kLibrary = "libgsf-1.so.114";
-    void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      g_gsf.failure = why ? why : std::string(kLibrary) + ": cannot be loaded";
-      return;
-    }
+    void* handle = OpenSharedLibrary(kLibrary, &g_gsf.failure);
+    if (!handle) return;
     GsfLibrary lib;
-#define CW_GSF_LOAD(name)                                                     \
-  lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));    \
-  if (!lib.name) {                                                            \
-    g_gsf.failure = std::string(kLibrary) + ": no " #name;                    \
-    return;                                                                   \
+#define CW_GSF_LOAD(name)                                    \
+  if (!TakeLibraryCall(handle, #name, lib.name)) {           \
+    g_gsf.failure = std::string(kLibrary) + ": no " #name;   \
+    return;                                                  \
   }
     CW_GSF_CALLS(CW_GSF_LOAD)
 #undef CW_GSF_LOAD

@@ -2,7 +2,6 @@
 
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <charconv>
@@ -12,6 +11,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
+#include "platform/shared_library.h"
 
 namespace tv::net {
 
@@ -78,26 +78,20 @@ struct CurlCalls {
   CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
 };
 
-template <class F>
-bool LoadCurlCall(void* lib, const char* name, F*& to) {
-  to = reinterpret_cast<F*>(dlsym(lib, name));
-  return to != nullptr;
-}
-
 const CurlCalls& Curl() {
   static const CurlCalls calls = [] {
     CurlCalls c;
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* lib = cw::OpenSharedLibrary("libcurl.so.4");
     if (!lib) return c;
-    c.ok = LoadCurlCall(lib, "curl_global_init", c.global_init) &&
-           LoadCurlCall(lib, "curl_easy_init", c.easy_init) &&
-           LoadCurlCall(lib, "curl_easy_setopt", c.easy_setopt) &&
-           LoadCurlCall(lib, "curl_easy_perform", c.easy_perform) &&
-           LoadCurlCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
-           LoadCurlCall(lib, "curl_easy_strerror", c.easy_strerror) &&
-           LoadCurlCall(lib, "curl_easy_escape", c.easy_escape) &&
-           LoadCurlCall(lib, "curl_free", c.free) &&
-           LoadCurlCall(lib, "curl_easy_getinfo", c.easy_getinfo);
+    c.ok = cw::TakeLibraryCall(lib, "curl_global_init", c.global_init) &&
+           cw::TakeLibraryCall(lib, "curl_easy_init", c.easy_init) &&
+           cw::TakeLibraryCall(lib, "curl_easy_setopt", c.easy_setopt) &&
+           cw::TakeLibraryCall(lib, "curl_easy_perform", c.easy_perform) &&
+           cw::TakeLibraryCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+           cw::TakeLibraryCall(lib, "curl_easy_strerror", c.easy_strerror) &&
+           cw::TakeLibraryCall(lib, "curl_easy_escape", c.easy_escape) &&
+           cw::TakeLibraryCall(lib, "curl_free", c.free) &&
+           cw::TakeLibraryCall(lib, "curl_easy_getinfo", c.easy_getinfo);
     if (c.ok) c.global_init(CURL_GLOBAL_DEFAULT);
     return c;
   }();
