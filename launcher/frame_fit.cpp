@@ -75,14 +75,29 @@ class FrameFitWatch : public QObject {
     const QRect work = s->availableGeometry();
     const QRect outer = w.frameGeometry();
     if (work.contains(outer)) {
-      done_ = true;
-      Done();
+      // Found inside by itself: the window manager's placement (or the
+      // user's) stands.
+      if (asked_ == 0) {
+        done_ = true;
+        Done();
+        return;
+      }
+      // The toolkit reports a placement asked for at once, before the
+      // window manager has carried it out; one that is still placing the
+      // window may yet put it back where it first meant to.  The frame must
+      // stay inside for a while before the watch ends.
+      if (insideSince_ < 0) insideSince_ = clock_.elapsed();
+      if (clock_.elapsed() - insideSince_ >= kSettleMs) {
+        done_ = true;
+        Done();
+      }
       return;
     }
+    insideSince_ = -1;
     // The window manager may take a while to carry out a placement: ask
     // again only when the window still sits where it was asked to leave.
     if (asked_ > 0 && outer == lastOuter_ && clock_.elapsed() - askedAt_ < 500) return;
-    if (asked_ >= 4) {
+    if (asked_ >= kMaxAsks) {
       done_ = true;
       Done();
       return;
@@ -94,6 +109,9 @@ class FrameFitWatch : public QObject {
     w.setGeometry(target.marginsRemoved(frame));
   }
 
+  static constexpr qint64 kSettleMs = 2000;
+  static constexpr int kMaxAsks = 8;
+
   QPointer<QWidget> window_;
   FramePlacer place_;
   int patienceMs_;
@@ -102,6 +120,7 @@ class FrameFitWatch : public QObject {
   bool done_ = false;
   int asked_ = 0;
   qint64 askedAt_ = 0;
+  qint64 insideSince_ = -1;
   QRect lastOuter_;
 };
 

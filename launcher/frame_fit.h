@@ -26,9 +26,12 @@ QMargins FrameMargins(const QWidget& window);
 // window manager may frame a window long after it is mapped (a busy
 // desktop, a menu closing): the watch follows the window's move and resize
 // events and looks again at short intervals, and gives up after `patienceMs`
-// (no window manager, or one that never frames).  Maximised, full-screen
-// and minimised windows are left alone; once the frame was found inside,
-// the user's own moves are never undone.  Call it from the first show
+// (no window manager, or one that never frames).  A placement it asked for
+// is watched until the frame has stayed inside for two seconds: a window
+// manager still placing the window may put it back where it first meant
+// to, and it is asked again.  Maximised, full-screen and minimised windows
+// are left alone; once the frame was found inside by itself, or stayed
+// inside after the watch's own placement, the user's moves are never undone.  Call it from the first show
 // event; a second call while a watch runs does nothing.
 void FitFrameWhenFramed(QWidget& window, FramePlacer place = {}, int patienceMs = 15000);
 

@@ -36,18 +36,24 @@ SKIP = 77
 TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "trayer", "cmake")
 
 # program: the main window's title (a regular expression searched in the
-# window names), whether it keeps its placement for the next start, and its
-# place in Halvion7's programs menu (None: not started from there).
+# window names), whether it keeps its placement for the next start, its
+# place in Halvion7's programs menu (None: not started from there), and
+# whether it fits its own frame into the work area once framed (and so
+# must fit it again when the window manager puts it back outside).
 PROGRAMS = {
-    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0},
-    "Lumeno7": {"title": r"^Lumeno7", "saved": True, "menu": 1},
-    "Orvix7": {"title": r"^Orvix7", "saved": True, "menu": 2},
+    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0, "fits": True},
+    "Lumeno7": {"title": r"^Lumeno7", "saved": True, "menu": 1, "fits": True},
+    "Orvix7": {"title": r"^Orvix7", "saved": True, "menu": 2, "fits": True},
     # As root setup says in a message box that it does not install for
     # root; the test then runs it as an ordinary user when it can.
-    "setup": {"title": r"セットアップ|インストール", "saved": False, "menu": None},
+    "setup": {"title": r"セットアップ|インストール", "saved": False, "menu": None,
+              "fits": False},
 }
 
-# screen, way of starting, window manager framing late.
+# screen, way of starting, window manager framing late.  On the first case's
+# first start the window manager also puts the window back where the program
+# first asked for, just after the program has fitted it (as openbox may when
+# it is still placing the window).
 CASES = [
     ((1024, 768), "direct", False),
     ((1600, 1000), "direct", True),
@@ -431,8 +437,11 @@ class Case:
             return "no process id on the main window"
         return wid, pid
 
-    def check_frame(self, wid, label):
-        """The frame inside the work area once placed, and staying there."""
+    def check_frame(self, wid, label, replace=False):
+        """The frame inside the work area once placed, and staying there.
+        With replace, the window is put back at the top left corner (its
+        title bar above the screen) the first time it is seen inside, as a
+        window manager still placing it would; the program fits it again."""
         env = self.desk.env
         area = work_area(env, self.size)
         last = None
@@ -444,6 +453,12 @@ class Case:
             frame = outer_frame(wid, env)
             g = window_geometry(frame, env) if frame and frame != wid else None
             client = window_geometry(wid, env)
+            if replace and g and inside(g, area):
+                replace = False
+                run(["xdotool", "windowmove", wid, "0", "0"], env)
+                print("%s: put back at the corner from frame %s" % (label, g))
+                last, settled = None, 0
+                continue
             settled = settled + 1 if g and inside(g, area) and g == last else 0
             last = g
             time.sleep(0.1)
@@ -491,7 +506,7 @@ class Case:
         return None if wait_for(ended, time.monotonic() + 5, poll=0.1) else (
             "the program did not end on its close button")
 
-    def run_case(self):
+    def run_case(self, replace=False):
         failures = []
         try:
             why = self.prepare()
@@ -505,7 +520,7 @@ class Case:
                     failures.append(label + ": " + got)
                     break
                 wid, pid = got
-                why = self.check_frame(wid, label)
+                why = self.check_frame(wid, label, replace and start == "first start")
                 if why:
                     failures.append(label + ": " + why)
                 if start == "first start" and len(starts) > 1:
@@ -554,7 +569,7 @@ def main():
                     home = os.path.join(top, "home%d" % i)
                     os.makedirs(home)
                     case = Case(program, exe, payload, size, way, late, home, log)
-                    failures += case.run_case()
+                    failures += case.run_case(i == 0 and PROGRAMS[program]["fits"])
         if failures:
             print("\n".join(["FAILED: " + f for f in failures]))
             with open(log_path, errors="replace") as log:
