@@ -90,4 +90,8 @@ void Device::GlyphRun(const DevGlyphRun& run) { DrawGlyphRunAsTexts(*this, run);
 
 void Device::TakeThinLines(const DevThinLine*, std::size_t) {}
 
+void Device::TakeThinLineVector(std::vector<DevThinLine>&& lines) {
+  TakeThinLines(lines.data(), lines.size());
+}
+
 }  // namespace tv

@@ -158,6 +158,9 @@ struct DevThinLine {
   DevPoint a, b;
   FigColor color = 0;
 };
+// Thin lines handed over a vector at a time have their ends within this
+// many pixels of the origin either way.
+inline constexpr int kThinLineReach = 1 << 26;
 
 class Device {
  public:
@@ -198,6 +201,9 @@ class Device {
   // its colour, in order; the pen set before is the pen afterwards.  Only
   // while KeepsThinLines.
   virtual void TakeThinLines(const DevThinLine* lines, std::size_t count);
+  // The same for lines whose ends lie within kThinLineReach, the vector
+  // handed over: the device may keep it until it has set them.
+  virtual void TakeThinLineVector(std::vector<DevThinLine>&& lines);
 };
 
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -297,7 +298,7 @@ class ThinLineGather final : public Device {
   void SetBackground(bool, FigColor) override { other = true; }
   FigColor BackgroundColor() const override { return m_back; }
   void Line(DevPoint a, DevPoint b) override {
-    if (m_thin) lines.push_back({a, b, m_colour});
+    if (m_thin && Within(a) && Within(b)) lines.push_back({a, b, m_colour});
     else other = true;
   }
   void Polyline(const DevPoint*, int) override { other = true; }
@@ -314,6 +315,9 @@ class ThinLineGather final : public Device {
   DevCaps m_caps;
   DevRect m_box;
   FigColor m_back;
+  static bool Within(DevPoint p) {
+    return std::abs(p.x) < kThinLineReach && std::abs(p.y) < kThinLineReach;
+  }
   bool m_thin = false;  // the pen set last is one pixel, solid
   FigColor m_colour = 0;
 };
@@ -452,6 +456,11 @@ bool EntityDrawer::DrawFreeLinesSplit(DrawContext* dc, int threads) {
       break;
     }
     int serialFrom = chunk.begin + chunk.gathered;
+    // The abort is polled before each record group's lines, as the serial
+    // walk does; the groups' lines are handed over together, the vector
+    // with them, so the device sets them without copying.
+    std::size_t handed = 0;
+    bool aborted = false;
     for (std::size_t k = 0; k < chunk.marks.size(); ++k) {
       const int record = chunk.begin + static_cast<int>(k) * DRAW_POLL_LINES;
       if (record >= serialFrom) break;
@@ -459,12 +468,18 @@ bool EntityDrawer::DrawFreeLinesSplit(DrawContext* dc, int threads) {
         serialFrom = record;
         break;
       }
-      if (IsDrawAbortRequested()) return false;
-      const std::size_t from = chunk.marks[k];
-      const std::size_t to = k + 1 < chunk.marks.size() ? chunk.marks[k + 1] : chunk.lines.size();
-      out->TakeThinLines(chunk.lines.data() + from, to - from);
+      if (IsDrawAbortRequested()) {
+        aborted = true;
+        break;
+      }
+      handed = k + 1 < chunk.marks.size() ? chunk.marks[k + 1] : chunk.lines.size();
+    }
+    if (handed > 0) {
+      chunk.lines.resize(handed);
+      out->TakeThinLineVector(std::move(chunk.lines));
     }
     chunk.lines = {};
+    if (aborted) return false;
     for (int i = serialFrom; i < chunk.end; ++i) {
       if (i % DRAW_POLL_LINES == 0 && IsDrawAbortRequested()) return false;
       DrawFreeLine(i, dc);

@@ -134,7 +134,7 @@ template <class Put>
 
 // Lines kept for a batch have ends within this range (t * n of their steps
 // stays far inside 64 bits), and a batch holds at most kKeptMax of them.
-constexpr int kKeptLimit = 1 << 26;
+constexpr int kKeptLimit = kThinLineReach;
 constexpr std::size_t kKeptMax = std::size_t{1} << 16;
 // Bands set at once at most (by default one a processor).
 constexpr int kMaxBands = 8;
@@ -234,6 +234,8 @@ bool ImageDevice::KeepThinLine(DevPoint a, DevPoint b, std::uint32_t pixel) {
     return true;
   // An image without rows shows none.
   if (m_bandOf.empty()) return true;
+  // Vectors taken before go first.
+  if (!m_taken.empty()) SetKeptLines(false);
   if (m_keptCount == 0) {
     const std::size_t share = kKeptMax / m_kept.size() + kKeptMax / 16;
     for (std::vector<KeptLine>& band : m_kept) band.reserve(share);
@@ -434,53 +436,83 @@ void ImageDevice::TakeThinLines(const DevThinLine* lines, std::size_t count) {
   m_pen = keep;
 }
 
+void ImageDevice::TakeThinLineVector(std::vector<DevThinLine>&& lines) {
+  if (lines.empty()) return;
+  if (!KeepsThinLines() || m_bandOf.empty()) {
+    TakeThinLines(lines.data(), lines.size());
+    return;
+  }
+  // Lines kept before go first.
+  if (m_keptCount > 0) SetKeptLines(false);
+  m_takenCount += lines.size();
+  m_taken.push_back(std::move(lines));
+  // To the threads at once when they are free; else with the vectors that
+  // follow, unless many wait already.
+  if (SettersDone() || m_takenCount >= 4 * kKeptMax) SetKeptLines(false);
+}
+
 void ImageDevice::WaitForSetters() {
   if (m_setters > 0) m_setDone.acquire(m_setters);
   m_setters = 0;
   for (std::vector<KeptLine>& band : m_setting) band.clear();
+  m_takenSetting.clear();
+}
+
+bool ImageDevice::SettersDone() {
+  if (m_setters > 0 && !m_setDone.tryAcquire(m_setters)) return false;
+  m_setters = 0;
+  WaitForSetters();
+  return true;
 }
 
 void ImageDevice::SetKeptLines(bool finish) {
   WaitForSetters();
-  if (m_keptCount == 0) return;
+  if (m_keptCount == 0 && m_taken.empty()) return;
   m_setting.swap(m_kept);
-  const std::size_t count = m_keptCount;
+  m_takenSetting.swap(m_taken);
+  const std::size_t count = m_keptCount + m_takenCount;
   m_keptCount = 0;
+  m_takenCount = 0;
   const int H = m_caps.height, rows = m_bandRows;
   const int bands = static_cast<int>(m_setting.size());
   // Few lines are not worth the threads: this one sets them band by band.
   if (bands == 1 || (m_bands <= 0 && count < 4096)) {
-    for (int k = 0; k < bands; ++k)
-      SetKeptLinesInRows(m_setting[k], k * rows, std::min(H, (k + 1) * rows));
+    for (int k = 0; k < bands; ++k) SetBandLines(k, k * rows, std::min(H, (k + 1) * rows));
     WaitForSetters();
     return;
   }
   // This thread takes the first band when it waits anyway.
   const bool here = finish;
   for (int k = here ? 1 : 0; k < bands; ++k) {
-    if (m_setting[k].empty()) continue;
+    if (m_setting[k].empty() && m_takenSetting.empty()) continue;
     const int top = k * rows, bottom = std::min(H, top + rows);
     ++m_setters;
     BandThreads().start([this, k, top, bottom] {
-      SetKeptLinesInRows(m_setting[k], top, bottom);
+      SetBandLines(k, top, bottom);
       m_setDone.release();
     });
   }
   if (!here) return;
-  SetKeptLinesInRows(m_setting[0], 0, std::min(H, rows));
+  SetBandLines(0, 0, std::min(H, rows));
   WaitForSetters();
 }
 
-void ImageDevice::SetKeptLinesInRows(const std::vector<KeptLine>& lines, int top,
-                                     int bottom) const {
-  // The pixels Line sets for a one-pixel solid line in copy mode, those of
-  // the rows [top, bottom) only: the walk of each line is narrowed to the
-  // steps whose pixels lie in the image's columns and these rows, so no
-  // pixel needs a test.
-  const std::int64_t W = m_caps.width;
-  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(m_bpl / 4);
-  std::uint32_t* const bits = reinterpret_cast<std::uint32_t*>(m_bits);
-  for (const KeptLine& l : lines) {
+namespace {
+
+// The pixels Line sets for one-pixel solid lines in copy mode, those of the
+// rows [top, bottom) only: the walk of each line is narrowed to the steps
+// whose pixels lie in the image's columns (W of them) and these rows, so
+// no pixel needs a test.  Lines whose ends lie beyond kKeptLimit are never
+// kept or taken; any such is passed over here.
+template <class L, class PixelOf>
+void SetLinesInRows(const L* lines, std::size_t count, PixelOf pixelOf, int top, int bottom,
+                    std::int64_t W, std::ptrdiff_t row, std::uint32_t* bits) {
+  for (const L* it = lines; it != lines + count; ++it) {
+    const L& l = *it;
+    if (std::max(l.a.y, l.b.y) < top || std::min(l.a.y, l.b.y) >= bottom) continue;
+    if (std::abs(l.a.x) >= kKeptLimit || std::abs(l.a.y) >= kKeptLimit ||
+        std::abs(l.b.x) >= kKeptLimit || std::abs(l.b.y) >= kKeptLimit)
+      continue;
     const std::int64_t dx = std::int64_t{l.b.x} - l.a.x, dy = std::int64_t{l.b.y} - l.a.y;
     const bool alongX = std::llabs(dx) >= std::llabs(dy);
     // Along the main axis from a (t = 0) towards b, b left out; across it
@@ -504,10 +536,29 @@ void ImageDevice::SetKeptLinesInRows(const std::vector<KeptLine>& lines, int top
     const std::ptrdiff_t majorStep = alongX ? step : step * row;
     const std::ptrdiff_t minorStep = alongX ? row : 1;
     const std::int64_t p = a0 + t0 * step, q = a1 + across.q;
-    const std::uint32_t src = l.pixel;
+    const std::uint32_t src = pixelOf(l);
     WalkSteps(bits + (alongX ? q * row + p : p * row + q), t1 - t0, across, majorStep, minorStep,
               [src](std::uint32_t* at) { *at = src; });
   }
+}
+
+}  // namespace
+
+void ImageDevice::SetKeptLinesInRows(const std::vector<KeptLine>& lines, int top,
+                                     int bottom) const {
+  SetLinesInRows(
+      lines.data(), lines.size(), [](const KeptLine& l) { return l.pixel; }, top, bottom,
+      m_caps.width, static_cast<std::ptrdiff_t>(m_bpl / 4), reinterpret_cast<std::uint32_t*>(m_bits));
+}
+
+void ImageDevice::SetBandLines(int band, int top, int bottom) const {
+  SetKeptLinesInRows(m_setting[band], top, bottom);
+  for (const std::vector<DevThinLine>& lines : m_takenSetting)
+    SetLinesInRows(
+        lines.data(), lines.size(),
+        [](const DevThinLine& l) { return PixelPlotter::PixelOfColour(l.color) | 0xFF000000u; },
+        top, bottom, m_caps.width, static_cast<std::ptrdiff_t>(m_bpl / 4),
+        reinterpret_cast<std::uint32_t*>(m_bits));
 }
 
 void ImageDevice::Polyline(const DevPoint* points, int count) {

@@ -100,6 +100,9 @@ class ImageDevice final : public Device {
   void SetLineBatching(bool on, int bands = 0);
   bool KeepsThinLines() const override;
   void TakeThinLines(const DevThinLine* lines, std::size_t count) override;
+  // The vector is kept as it is: each band's thread sets the pixels of its
+  // lines in its rows, read from the vector itself.
+  void TakeThinLineVector(std::vector<DevThinLine>&& lines) override;
 
  private:
   struct KeptLine {
@@ -111,17 +114,21 @@ class ImageDevice final : public Device {
   // beside the image; false when its ends lie beyond what is kept.
   bool KeepThinLine(DevPoint a, DevPoint b, std::uint32_t pixel);
   void FlushLines() {
-    if (m_keptCount > 0 || m_setters > 0) SetKeptLines(true);
+    if (m_keptCount > 0 || !m_taken.empty() || m_setters > 0) SetKeptLines(true);
   }
   // Hands the kept lines to the band threads once those setting the lines
   // kept before are done; with `finish` waits for them too.
   void SetKeptLines(bool finish);
   void WaitForSetters();
+  // True once the threads setting lines are done (then none is).
+  bool SettersDone();
   // The bands of rows the kept lines are set in: each band has a list of
   // its own, holding the lines whose rows reach into it.
   void SetBands();
   // The pixels of `lines` in the rows [top, bottom).
   void SetKeptLinesInRows(const std::vector<KeptLine>& lines, int top, int bottom) const;
+  // Those of a band: its kept lines and the lines of the vectors taken.
+  void SetBandLines(int band, int top, int bottom) const;
   // The device pen handed to the painter, once a painter call draws with
   // it: one-pixel solid lines are set here without the painter, so a
   // drawing whose lines change colour at every line builds no painter pen
@@ -175,6 +182,11 @@ class ImageDevice final : public Device {
   // m_setters threads.
   std::vector<std::vector<KeptLine>> m_kept, m_setting;
   std::size_t m_keptCount = 0;
+  // Vectors of lines taken whole, in drawing order: those not yet handed
+  // to the threads (m_takenCount lines) and those being set.  Lines are
+  // kept or taken, never both at once: either hands the other over first.
+  std::vector<std::vector<DevThinLine>> m_taken, m_takenSetting;
+  std::size_t m_takenCount = 0;
   int m_setters = 0;
   QSemaphore m_setDone;  // a release from each of them when done
 };

@@ -151,6 +151,9 @@ class BackingDevice final : public Device {
   void TakeThinLines(const DevThinLine* lines, std::size_t count) override {
     Dev().TakeThinLines(lines, count);
   }
+  void TakeThinLineVector(std::vector<DevThinLine>&& lines) override {
+    Dev().TakeThinLineVector(std::move(lines));
+  }
   ImageDevice& Dev();
 
  private:

@@ -547,7 +547,8 @@ namespace {
 // The free lines worked out on several threads draw the pixels of the
 // serial walk: a random drawing with colours, hidden layers, deleted
 // records, dashed and wide lines, lines partly or wholly off the view and
-// other kinds drawn before and after the lines.
+// other kinds drawn before and after the lines; and a drawing stopped at a
+// poll stops at the record the serial walk stops at.
 TEST(Rendering, FreeLinesWorkedOutOnThreadsGiveThePixelsOfTheSerialWalk) {
   App();
   tv::DisplayState display;
@@ -578,7 +579,10 @@ TEST(Rendering, FreeLinesWorkedOutOnThreadsGiveThePixelsOfTheSerialWalk) {
     doc.m_Circles[idx].head.color = static_cast<std::uint8_t>(next(0, 13));
   }
   const int w = 1200, h = 900;
-  auto render = [&](int threads) {
+  // abortAt: the poll that asks the drawing to stop (0: none does).
+  auto render = [&](int threads, int abortAt) {
+    int polls = 0;
+    if (abortAt > 0) tv::SetDrawAbortPoll([&] { return ++polls == abortAt; });
     QImage img = Blank(w, h);
     tv::DrawContext dc;
     DcInit(&dc, doc.m_LineTypes.data(), 1.0);
@@ -596,18 +600,29 @@ TEST(Rendering, FreeLinesWorkedOutOnThreadsGiveThePixelsOfTheSerialWalk) {
       dev.SetLineBatching(true);
       DcPushDC(&dc, &dev);
       DcSetCopyMode(&dc);
-      EXPECT_EQ(drawer.DrawAll(&dc), 1);
+      const int drawn = drawer.DrawAll(&dc);
+      if (abortAt == 0) {
+        EXPECT_EQ(drawn, 1);
+      }
       dev.SetLineBatching(false);
       DcPopDC(&dc);
     }
+    tv::SetDrawAbortPoll({});
     return img;
   };
-  const QImage serial = render(1);
-  for (int threads : {2, 3, 8, 0}) {
-    const QImage split = render(threads);
-    EXPECT_EQ(0, std::memcmp(split.constBits(), serial.constBits(),
-                             static_cast<std::size_t>(serial.sizeInBytes())))
-        << threads << " threads";
+  // Polls 5 and 11 fall in runs worked out whole, 14 in the stretch with
+  // dashed lines.
+  for (int abortAt : {0, 5, 11, 14}) {
+    const QImage serial = render(1, abortAt);
+    if (abortAt > 0) {
+      EXPECT_FALSE(serial == render(1, 0)) << "stopped at poll " << abortAt;
+    }
+    for (int threads : {2, 3, 8, 0}) {
+      const QImage split = render(threads, abortAt);
+      EXPECT_EQ(0, std::memcmp(split.constBits(), serial.constBits(),
+                               static_cast<std::size_t>(serial.sizeInBytes())))
+          << threads << " threads, stopped at poll " << abortAt;
+    }
   }
 }
 
