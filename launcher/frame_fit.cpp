@@ -48,7 +48,8 @@ class FrameFitWatch : public QObject {
   }
 
  private:
-  void Done() {
+  void Finish() {
+    done_ = true;
     poll_.stop();
     if (window_) window_->removeEventFilter(this);
     deleteLater();
@@ -56,60 +57,42 @@ class FrameFitWatch : public QObject {
 
   void Check() {
     if (done_) return;
-    if (!window_ || clock_.elapsed() > patienceMs_) {
-      done_ = true;
-      Done();
-      return;
-    }
+    if (!window_) return Finish();
     QWidget& w = *window_;
-    if (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
-      done_ = true;
-      Done();
+    if (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+      return Finish();
+    const qint64 now = clock_.elapsed();
+    const bool patient = now <= patienceMs_;
+    // Not framed yet: no window manager, or one that has not come to it.
+    const QMargins frame = w.isVisible() ? FrameMargins(w) : QMargins();
+    if (frame.isNull()) {
+      if (!patient) Finish();
       return;
     }
-    if (!w.isVisible()) return;
-    const QMargins frame = FrameMargins(w);
-    if (frame.isNull()) return;  // not framed yet
     QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
     if (!s) return;
     const QRect work = s->availableGeometry();
     const QRect outer = w.frameGeometry();
     if (work.contains(outer)) {
-      // Found inside by itself: the window manager's placement (or the
-      // user's) stands.
-      if (asked_ == 0) {
-        done_ = true;
-        Done();
-        return;
-      }
-      // The toolkit reports a placement asked for at once, before the
-      // window manager has carried it out; one that is still placing the
-      // window may yet put it back where it first meant to.  The frame must
-      // stay inside for a while before the watch ends.
-      if (insideSince_ < 0) insideSince_ = clock_.elapsed();
-      if (clock_.elapsed() - insideSince_ >= kSettleMs) {
-        done_ = true;
-        Done();
-      }
+      // Found inside by itself, the window manager's placement (or the
+      // user's) stands.  A placement the watch asked for is reported at
+      // once, before the window manager has carried it out, and one still
+      // placing the window may put it back where it first meant to: the
+      // frame is watched until the patience runs out.
+      if (asked_ == 0 || !patient) Finish();
       return;
     }
-    insideSince_ = -1;
     // The window manager may take a while to carry out a placement: ask
     // again only when the window still sits where it was asked to leave.
-    if (asked_ > 0 && outer == lastOuter_ && clock_.elapsed() - askedAt_ < 500) return;
-    if (asked_ >= kMaxAsks) {
-      done_ = true;
-      Done();
-      return;
-    }
+    if (asked_ > 0 && outer == lastOuter_ && now - askedAt_ < 500) return;
+    if (asked_ >= kMaxAsks) return Finish();
     const QRect target = place_ ? place_(work, outer) : FitFrameRect(work, outer);
     ++asked_;
-    askedAt_ = clock_.elapsed();
+    askedAt_ = now;
     lastOuter_ = outer;
     w.setGeometry(target.marginsRemoved(frame));
   }
 
-  static constexpr qint64 kSettleMs = 2000;
   static constexpr int kMaxAsks = 8;
 
   QPointer<QWidget> window_;
@@ -120,7 +103,6 @@ class FrameFitWatch : public QObject {
   bool done_ = false;
   int asked_ = 0;
   qint64 askedAt_ = 0;
-  qint64 insideSince_ = -1;
   QRect lastOuter_;
 };
 

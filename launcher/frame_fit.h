@@ -22,17 +22,16 @@ QMargins FrameMargins(const QWidget& window);
 
 // Watches a top-level window from its first show until its window manager
 // has framed it, then places the frame inside the work area when it is not
-// (`place`, FitFrameRect when empty) and checks that it stays there.  A
-// window manager may frame a window long after it is mapped (a busy
-// desktop, a menu closing): the watch follows the window's move and resize
-// events and looks again at short intervals, and gives up after `patienceMs`
-// (no window manager, or one that never frames).  A placement it asked for
-// is watched until the frame has stayed inside for two seconds: a window
-// manager still placing the window may put it back where it first meant
-// to, and it is asked again.  Maximised, full-screen and minimised windows
-// are left alone; once the frame was found inside by itself, or stayed
-// inside after the watch's own placement, the user's moves are never undone.  Call it from the first show
-// event; a second call while a watch runs does nothing.
+// (`place`, FitFrameRect when empty).  A window manager may frame a window
+// long after it is mapped (a busy desktop, a menu closing), and one still
+// placing it may put it back where it first meant to after the watch's
+// placement: the watch follows the window's move and resize events and
+// looks again at short intervals, placing the frame again when it is
+// outside, until `patienceMs` after the show (and gives up then when no
+// window manager framed the window).  Maximised, full-screen and minimised
+// windows are left alone; once the frame was found inside without the
+// watch's placement, the user's moves are never undone.  Call it from the
+// first show event; a second call while a watch runs does nothing.
 void FitFrameWhenFramed(QWidget& window, FramePlacer place = {}, int patienceMs = 15000);
 
 }  // namespace cw::launcher
