@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "browser/preview/pv_load.h"
@@ -109,12 +110,21 @@ TEST_F(PvNative, PreviewsWhileAnotherProgramReplacesTheFileShowOneWholeFile) {
     cw::test::FileReplacer replacer(path, versions);
     ASSERT_TRUE(replacer.Started());
     int failed = 0, mixed = 0;
-    for (int i = 0; i < kPreviews; ++i) {
+    bool seen[2] = {false, false};
+    // kPreviews at least, and on until both versions were previewed: a
+    // loaded machine may not run the other program for a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; i < kPreviews ||
+                    (!(seen[0] && seen[1]) && std::chrono::steady_clock::now() < until);
+         ++i) {
       const PvDoc pv = LoadPreview(path);
       if (pv.notLoaded || pv.useShellImage) ++failed;
-      else if (pv.lines.size() != counts[0] && pv.lines.size() != counts[1]) ++mixed;
+      else if (pv.lines.size() == counts[0]) seen[0] = true;
+      else if (pv.lines.size() == counts[1]) seen[1] = true;
+      else ++mixed;
     }
     const long replaced = replacer.Stop();
+    EXPECT_TRUE(seen[0] && seen[1]);
     EXPECT_GT(replaced, 1);
     EXPECT_EQ(failed, 0) << "failed previews of " << kPreviews << " (" << replaced
                          << " replacements): " << failed;

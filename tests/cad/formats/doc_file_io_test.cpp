@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -625,8 +626,14 @@ TEST_F(DocFileIo, OpensWhileAnotherProgramReplacesTheFileReadOneWholeFile) {
     cw::test::FileReplacer replacer(path, versions);
     ASSERT_TRUE(replacer.Started());
     int refused = 0, mixed = 0;
+    bool seen[2] = {false, false};
     std::string said;
-    for (int i = 0; i < kOpens; ++i) {
+    // kOpens at least, and on until both versions were opened: a loaded
+    // machine may not run the other program for a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0;
+         i < kOpens || (!(seen[0] && seen[1]) && std::chrono::steady_clock::now() < until);
+         ++i) {
       reports.entries.clear();
       CDrawDoc doc;
       if (!tv::OpenDocumentFile(doc, path, app)) {
@@ -636,9 +643,12 @@ TEST_F(DocFileIo, OpensWhileAnotherProgramReplacesTheFileReadOneWholeFile) {
       }
       app.lock.Release();
       const int n = doc.m_Lines.Count();
-      if (n != counts[0] && n != counts[1]) ++mixed;
+      if (n == counts[0]) seen[0] = true;
+      else if (n == counts[1]) seen[1] = true;
+      else ++mixed;
     }
     const long replaced = replacer.Stop();
+    EXPECT_TRUE(seen[0] && seen[1]);
     EXPECT_GT(replaced, 1);
     EXPECT_EQ(refused, 0) << "refused opens of " << kOpens << " (" << replaced
                           << " replacements): " << refused << "; last said: " << said;
