@@ -625,10 +625,14 @@ TEST_F(OrvixDropInside, TheUserIsToldWhichFilesDidNotGoAndWhy) {
   Write("JW_OPT1.DAT", PlanText("A", 1));
   CViewerApp& app = Start(0);
   lm::CFolderView* v = app.Frame()->FolderView();
-  v->OnExpandFolder(target + "/");
-  const QModelIndex i = v->Tree()->currentIndex();
-  ASSERT_EQ(v->Model()->PathOf(i), target);
-  const QPoint onTarget = v->Tree()->visualRect(i).center();
+  // Where the target's row is now: a drop refreshes the tree, and folders
+  // other programs made meanwhile (in /tmp, beside this test's) move rows.
+  auto targetRow = [&] {
+    v->OnExpandFolder(target + "/");
+    const QModelIndex i = v->Tree()->currentIndex();
+    EXPECT_EQ(v->Model()->PathOf(i), target);
+    return v->Tree()->visualRect(i).center();
+  };
   messages_.clear();
 
   // Copied (another device) and moved (Shift) onto the device that fills up:
@@ -643,6 +647,7 @@ TEST_F(OrvixDropInside, TheUserIsToldWhichFilesDidNotGoAndWhy) {
                         {Qt::ShiftModifier, Qt::MoveAction, "次のファイルは移動できませんでした。"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
+    const QPoint onTarget = targetRow();
     EXPECT_EQ(v->DropActionAt(onTarget, {src + "/JW_OPT2.DAT"}, c.mods), c.action);
     EXPECT_TRUE(v->DropFiles(onTarget, {src + "/JW_OPT1.DAT", src + "/JW_OPT2.DAT"}, c.mods));
     PumpEvents();
@@ -661,7 +666,7 @@ TEST_F(OrvixDropInside, TheUserIsToldWhichFilesDidNotGoAndWhy) {
     fs::remove(target + "/JW_OPT1.DAT");
   }
   // With room made, the same drop goes, and nothing is said.
-  EXPECT_TRUE(v->DropFiles(onTarget, {src + "/JW_OPT2.DAT"}, Qt::NoModifier));
+  EXPECT_TRUE(v->DropFiles(targetRow(), {src + "/JW_OPT2.DAT"}, Qt::NoModifier));
   PumpEvents();
   EXPECT_EQ(fs::file_size(target + "/JW_OPT2.DAT"), 400u * 1024);
   EXPECT_TRUE(messages_.empty());
