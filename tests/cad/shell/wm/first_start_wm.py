@@ -383,14 +383,18 @@ class Case:
     def start(self, stop_wm):
         """Starts the program the case's way, calling stop_wm() just before
         its window can ask to be mapped; its process id (None when the
-        launcher started it)."""
+        launcher started it), or a text saying what failed."""
         env = self.desk.env
         if self.way == "installed" and self.row["menu"] is not None:
             # The programs menu opens on a click on the icon and takes the
             # keys: down to the program's entry.  A click a busy launcher
             # missed is repeated.
+            # A loaded machine may leave a look at the tray unanswered: the
+            # icon is looked for again, for a while.
             for _ in range(3):
-                at = tray_icon(env)
+                at = wait_for(lambda: tray_icon(env), time.monotonic() + 15, poll=0.1)
+                if not at:
+                    return "Halvion7's icon is no longer in the tray"
                 run(["xdotool", "mousemove", str(at[0]), str(at[1]), "click", "1"], env)
                 if wait_for(lambda: launcher_menu(env), time.monotonic() + 5, poll=0.1):
                     break
@@ -421,6 +425,8 @@ class Case:
 
         try:
             pid = self.start(stop_wm)
+            if isinstance(pid, str):
+                return pid
             if stopped:
                 # The window has asked to be mapped (or is about to); the
                 # window manager frames it a moment later.
