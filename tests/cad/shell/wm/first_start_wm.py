@@ -61,6 +61,11 @@ CASES = [
     ((1024, 768), "installed", False),
 ]
 
+# The window is put back at the corner only this many seconds after the
+# program was started at the most: its watch of the frame lasts 15 s from
+# the window's show.
+REPLACE_WITHIN = 8
+
 # Where the saved-placement start leaves the window: the client moved and
 # resized, inside either screen.
 MOVED = (40, 60, 700, 480)
@@ -342,6 +347,7 @@ class Case:
         self.desk = Desktop(home, log, size)
         self.launcher = None
         self.user = None  # (uid, gid) the program runs as, None: as the test
+        self.started_at = None  # when the program was last asked to start
 
     def label(self, start):
         return "%s %dx%d %s%s, %s" % (self.name, self.size[0], self.size[1], self.way,
@@ -385,6 +391,7 @@ class Case:
         its window can ask to be mapped; its process id (None when the
         launcher started it), or a text saying what failed."""
         env = self.desk.env
+        self.started_at = time.monotonic()
         if self.way == "installed" and self.row["menu"] is not None:
             # The programs menu opens on a click on the icon and takes the
             # keys: down to the program's entry.  A click a busy launcher
@@ -461,10 +468,18 @@ class Case:
             client = window_geometry(wid, env)
             if replace and g and inside(g, area):
                 replace = False
-                run(["xdotool", "windowmove", wid, "0", "0"], env)
-                print("%s: put back at the corner from frame %s" % (label, g))
-                last, settled = None, 0
-                continue
+                # The program watches its frame for 15 s from its show: on a
+                # machine so loaded that this look comes late, there is
+                # nothing to check.
+                since = time.monotonic() - self.started_at
+                if since > REPLACE_WITHIN:
+                    print("%s: not put back, %.1f s after the start" % (label, since))
+                else:
+                    run(["xdotool", "windowmove", wid, "0", "0"], env)
+                    print("%s: put back at the corner from frame %s, %.1f s after the start" % (
+                        label, g, since))
+                    last, settled = None, 0
+                    continue
             settled = settled + 1 if g and inside(g, area) and g == last else 0
             last = g
             time.sleep(0.1)

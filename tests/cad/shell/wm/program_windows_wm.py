@@ -214,6 +214,21 @@ class Desk:
         wm.wait_for(lambda: active(self.env) == int(wid), time.monotonic() + 5, poll=0.05)
         time.sleep(0.3)
 
+    def file_exit(self, wid, pid):
+        """ファイル > 終了 from the keyboard in the window: Alt+F, then X once
+        the menu shows (a new window of the process).  Keys a loaded machine
+        lost are pressed again; False when the menu never showed."""
+        for _ in range(3):
+            self.activate(wid)
+            before = set(wm.windows_of(pid, self.env, True))
+            self.xdo("key", "alt+f")
+            if wm.wait_for(lambda: set(wm.windows_of(pid, self.env, True)) - before,
+                           time.monotonic() + 5, poll=0.1):
+                self.xdo("key", "x")
+                return True
+            self.xdo("key", "Escape")
+        return False
+
     def band(self, box, name):
         """The screen's pixels in box (x, y, width, height)."""
         path = os.path.join(self.top, name + ".png")
@@ -514,10 +529,8 @@ def part_help(program, top, log):
         # ファイル > 終了 with the help window open.
         if not viewable(env, helpw):
             desk.xdo("windowactivate", helpw)
-        desk.activate(aw)
-        desk.xdo("key", "alt+f")
-        time.sleep(0.5)
-        desk.xdo("key", "x")
+        if not desk.file_exit(aw, a.pid):
+            failures.append("Alt+F showed no File menu")
         gone = wm.wait_for(lambda: ended(a), time.monotonic() + 15, poll=0.1)
         free = gone and not locked(plan)
         print("ファイル > 終了 with the help window open: the process %s, the drawing %s" % (
@@ -562,10 +575,8 @@ def part_viewer(program, top, log):
                 break
         if not helpw:
             return ["F1 showed no help window"]
-        desk.activate(mw)
-        desk.xdo("key", "alt+f")
-        time.sleep(0.5)
-        desk.xdo("key", "x")
+        if not desk.file_exit(mw, p.pid):
+            failures.append("Alt+F showed no File menu in %s" % name)
         gone = wm.wait_for(lambda: ended(p), time.monotonic() + 15, poll=0.1)
         print("%s: ファイル > 終了 with the help window open: the process %s" % (
             name, "ended" if gone else "is still running (windows %s)" % (
