@@ -93,7 +93,11 @@ class FrameFitWatch : public QObject {
     w.setGeometry(target.marginsRemoved(frame));
   }
 
-  static constexpr int kMaxAsks = 8;
+  // A window manager that never carries out a placement is asked this many
+  // times, half a second apart at the least; one slowed by a busy machine
+  // answers within them.  Each placement the watch asks for counts, also
+  // when the window manager carried out the one before.
+  static constexpr int kMaxAsks = 40;
 
   QPointer<QWidget> window_;
   FramePlacer place_;
