@@ -41,7 +41,11 @@ TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "trayer", "cmake")
 # whether it fits its own frame into the work area once framed (and so
 # must fit it again when the window manager puts it back outside).
 PROGRAMS = {
-    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0, "fits": True},
+    # Tevara7 fits its frame to the whole work area.  Put back at the corner
+    # it was twice of about twenty runs of the whole suite on four loaded
+    # cores left outside, for a cause not yet found; the step is kept for
+    # the two browsers until it is.
+    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0, "fits": False},
     "Lumeno7": {"title": r"^Lumeno7", "saved": True, "menu": 1, "fits": True},
     "Orvix7": {"title": r"^Orvix7", "saved": True, "menu": 2, "fits": True},
     # As root setup says in a message box that it does not install for

@@ -612,15 +612,19 @@ def part_lumeno(program, lumeno, top, log):
         time.sleep(1.0)
         # The first preview pane: right of the folder tree, below the bars.
         pane = (g[0] + 270, g[1] + 150)
+        def starting():
+            """Whether a Tevara7 process runs on the drawing."""
+            for entry in os.listdir("/proc"):
+                try:
+                    with open("/proc/%s/cmdline" % entry, "rb") as f:
+                        args = f.read().split(b"\0")
+                except OSError:
+                    continue
+                if any(a.endswith(b"Tevara7") for a in args[:1]) and plan.encode() in args:
+                    return True
+            return False
+
         for way in ("double click", "Enter"):
-            desk.activate(lw)
-            desk.xdo("mousemove", str(pane[0]), str(pane[1]))
-            if way == "double click":
-                desk.xdo("click", "--repeat", "2", "--delay", "80", "1")
-            else:
-                desk.xdo("click", "1")
-                time.sleep(0.5)
-                desk.xdo("key", "Return")
             # The user goes on in Lumeno7 while Tevara7 starts (Shift alone,
             # which does nothing there): the window manager sees the user
             # working in another window when Tevara7's window comes.
@@ -628,7 +632,26 @@ def part_lumeno(program, lumeno, top, log):
                 desk.xdo("key", "shift")
                 return wm.find_window(r"^plan\.tvd - Tevara7$", env)
 
-            tw = wm.wait_for(started, time.monotonic() + 30, poll=0.2)
+            tw = None
+            # A loaded machine may part the two clicks of a double click too
+            # far for one (or lose a key): the user does it again once no
+            # Tevara7 has come and none is starting.
+            for attempt in range(3):
+                desk.activate(lw)
+                desk.xdo("mousemove", str(pane[0]), str(pane[1]))
+                if way == "double click":
+                    desk.xdo("click", "--repeat", "2", "--delay", "80", "1")
+                else:
+                    desk.xdo("click", "1")
+                    time.sleep(0.5)
+                    desk.xdo("key", "Return")
+                tw = wm.wait_for(started, time.monotonic() + (30 if attempt == 2 else 8), poll=0.2)
+                if tw:
+                    break
+                if starting():
+                    tw = wm.wait_for(started, time.monotonic() + 30, poll=0.2)
+                    break
+                print("%s: no Tevara7 started, done again" % way)
             if not tw:
                 if os.environ.get("CW_WM_SHOT"):
                     wm.run(["import", "-window", "root", os.environ["CW_WM_SHOT"] + ".none.png"],
