@@ -38,20 +38,21 @@ TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "trayer", "cmake")
 # program: the main window's title (a regular expression searched in the
 # window names), whether it keeps its placement for the next start, its
 # place in Halvion7's programs menu (None: not started from there), and
-# whether it fits its own frame into the work area once framed (and so
-# must fit it again when the window manager puts it back outside).
+# whether the test puts its window back outside once the program has fitted
+# its frame into the work area (the program must fit it again).
 PROGRAMS = {
     # Tevara7 fits its frame to the whole work area.  Put back at the corner
     # it was twice of about twenty runs of the whole suite on four loaded
     # cores left outside, for a cause not yet found; the step is kept for
     # the two browsers until it is.
-    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0, "fits": False},
-    "Lumeno7": {"title": r"^Lumeno7", "saved": True, "menu": 1, "fits": True},
-    "Orvix7": {"title": r"^Orvix7", "saved": True, "menu": 2, "fits": True},
+    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0, "put_back": False},
+    "Lumeno7": {"title": r"^Lumeno7", "saved": True, "menu": 1, "put_back": True},
+    "Orvix7": {"title": r"^Orvix7", "saved": True, "menu": 2, "put_back": True},
     # As root setup says in a message box that it does not install for
-    # root; the test then runs it as an ordinary user when it can.
+    # root; the test then runs it as an ordinary user when it can.  It does
+    # not fit its own frame.
     "setup": {"title": r"セットアップ|インストール", "saved": False, "menu": None,
-              "fits": False},
+              "put_back": False},
 }
 
 # screen, way of starting, window manager framing late.  On the first case's
@@ -594,7 +595,7 @@ def main():
                     home = os.path.join(top, "home%d" % i)
                     os.makedirs(home)
                     case = Case(program, exe, payload, size, way, late, home, log)
-                    failures += case.run_case(i == 0 and PROGRAMS[program]["fits"])
+                    failures += case.run_case(i == 0 and PROGRAMS[program]["put_back"])
         if failures:
             print("\n".join(["FAILED: " + f for f in failures]))
             with open(log_path, errors="replace") as log:
