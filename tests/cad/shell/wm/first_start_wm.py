@@ -314,6 +314,22 @@ def window_pid(wid, env):
     return int(out) if out.isdigit() else None
 
 
+def open_menu(env, pid, key="alt+f", before_each=None):
+    """Opens a menu of the process with its key: True once the menu shows (a
+    new window of the process).  A key a loaded machine lost is pressed
+    again (Escape between), before_each() run before each press."""
+    for _ in range(3):
+        if before_each:
+            before_each()
+        before = set(windows_of(pid, env, True))
+        run(["xdotool", "key", key], env)
+        if wait_for(lambda: set(windows_of(pid, env, True)) - before, time.monotonic() + 5,
+                    poll=0.1):
+            return True
+        run(["xdotool", "key", "Escape"], env)
+    return False
+
+
 def tray_icon(env):
     """The absolute centre of Halvion7's icon in the tray, or None."""
     out = run(["xwininfo", "-root", "-tree"], env)

@@ -121,15 +121,8 @@ def check(lumeno, drawing, top, log):
                 failures.append("the program was started with %r" % lines[0])
         # The menus' letters with real keys: in ファイル, C moves between
         # ファイル名をコピー and CSV形式でエクスポート; Enter runs the one shown.
-        # The letters once the menu shows (a new window of the process):
-        # Alt+F a loaded machine lost is pressed again.
-        for _ in range(3):
-            before = set(wm.windows_of(lum.pid, env, True))
-            wm.run(["xdotool", "key", "alt+f"], env)
-            if wm.wait_for(lambda: set(wm.windows_of(lum.pid, env, True)) - before,
-                           time.monotonic() + 5, poll=0.1):
-                break
-            wm.run(["xdotool", "key", "Escape"], env)
+        # The letters go once the menu shows.
+        wm.open_menu(env, lum.pid)
         for key in ("c", "c", "Return"):
             wm.run(["xdotool", "key", key], env)
             time.sleep(0.4)

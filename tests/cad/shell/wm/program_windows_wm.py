@@ -216,18 +216,11 @@ class Desk:
 
     def file_exit(self, wid, pid):
         """ファイル > 終了 from the keyboard in the window: Alt+F, then X once
-        the menu shows (a new window of the process).  Keys a loaded machine
-        lost are pressed again; False when the menu never showed."""
-        for _ in range(3):
-            self.activate(wid)
-            before = set(wm.windows_of(pid, self.env, True))
-            self.xdo("key", "alt+f")
-            if wm.wait_for(lambda: set(wm.windows_of(pid, self.env, True)) - before,
-                           time.monotonic() + 5, poll=0.1):
-                self.xdo("key", "x")
-                return True
-            self.xdo("key", "Escape")
-        return False
+        the menu shows; False when the menu never showed."""
+        if not wm.open_menu(self.env, pid, before_each=lambda: self.activate(wid)):
+            return False
+        self.xdo("key", "x")
+        return True
 
     def band(self, box, name):
         """The screen's pixels in box (x, y, width, height)."""
