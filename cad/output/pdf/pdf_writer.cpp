@@ -1,6 +1,6 @@
 #include "cad/output/pdf/pdf_writer.h"
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -514,12 +514,12 @@ class PdfPieceText {
 };
 
 // The deflate state of one thread that packs pieces, set up once for all
-// the pieces it packs: libdeflate, and zlib for a piece libdeflate could
+// the pieces it packs: igzip, and zlib for a piece igzip could
 // not pack.  Their buffers stay with the thread instead of going back to
 // the system and coming in fresh again.
 struct PdfZStream {
   std::unique_ptr<PdfPieceDeflater> fast;
-  // libdeflate at the level; null when it cannot be set up.
+  // igzip at the level; null when it cannot be set up.
   PdfPieceDeflater* Fast(int level) {
     if (!fast) fast = std::make_unique<PdfPieceDeflater>(level);
     return fast->Ready() ? fast.get() : nullptr;
@@ -563,7 +563,7 @@ struct PdfPackBuffer {
 
 // The content stream's deflate.  The operators are cut into pieces of
 // kPdfPieceBytes, the text left at the end into pieces of at most
-// kPdfTailPieceBytes; each piece is deflated on its own by libdeflate (raw
+// kPdfTailPieceBytes; each piece is deflated on its own by igzip (raw
 // deflate, ended on a byte boundary by an empty stored block as zlib's sync
 // flush ends it, the last one finished), so that worker threads pack the pieces
 // while the page is still being drawn, and the drawing thread packs those
@@ -730,7 +730,7 @@ class CPdfWriter::Deflater {
   }
 
   void PackOrThrow(Piece& p, PdfZStream& zs) const {
-    p.adler = libdeflate_adler32(1, p.input.data(), p.input.size());
+    p.adler = isal_adler32(1, reinterpret_cast<const unsigned char*>(p.input.data()), p.input.size());
     if (PdfPieceDeflater* fast = zs.Fast(level_)) {
       // A recycled buffer keeps its size: only a larger one is filled anew.
       p.output.Grow(fast->Bound(p.input.size()), 0);
@@ -739,7 +739,7 @@ class CPdfWriter::Deflater {
       p.ok = p.outputSize > 0;
       if (p.ok) return;
     }
-    // zlib packs what libdeflate did not: a raw deflate of the piece alone.
+    // zlib packs what igzip did not: a raw deflate of the piece alone.
     if (!zs.Start(level_)) return;
     z_stream& z = zs.z;
     bool ok = true;

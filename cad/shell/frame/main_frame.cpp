@@ -353,9 +353,8 @@ bool CMainFrame::OnCreate() {
   } else {
     // A frame that waits for its first show keeps the current line type
     // and width in the two combos as a shown one does; the bars take them
-    // and the band takes its place when the frame is furnished.
+    // when the frame is furnished, and the band is made then.
     MakeStandardCombos(this);
-    reBar_ = NewReBar();
   }
   CreateOptionBar();
   setAcceptDrops(false);

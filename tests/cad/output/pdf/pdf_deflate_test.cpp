@@ -1,7 +1,6 @@
-// The content stream's pieces packed by libdeflate and joined into one
-// zlib stream: zlib (the judge of what a PDF reader inflates) must give
-// back exactly the pieces' text one after the other, whatever the pieces
-// hold and however their last block ends.
+// The content stream's pieces packed by igzip and joined into one zlib
+// stream: zlib (the judge of what a PDF reader inflates) must give back
+// exactly the pieces' text one after the other, whatever the pieces hold.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -86,7 +85,7 @@ std::vector<JoinCase> JoinCases() {
   JoinCase shortOnes{"short pieces", {}};
   for (std::size_t n = 1; n < 400; n += 7) shortOnes.pieces.push_back(Operators(n, n));
   cases.push_back(shortOnes);
-  // Data libdeflate stores as it is (stored blocks end on a byte).
+  // Data that goes out stored as it is.
   cases.push_back({"stored", {Noise(100000, 1), Operators(5000, 2), Noise(70000, 3), Noise(10, 4)}});
   // Long runs: few, long matches.
   cases.push_back({"runs", {std::string(300000, 'a'), std::string(70000, ' ') + "1 J", "x"}});
@@ -113,37 +112,22 @@ TEST(PdfDeflateJoin, PiecesInflateToTheirTextOneAfterTheOther) {
   }
 }
 
-// The walk finds where zlib's own streams end, and says so of data that is
-// no complete deflate stream instead of reading past it.
-TEST(PdfDeflateJoin, FinalBlockFoundInZlibStreamsAndNotInBrokenOnes) {
-  const std::string text = Operators(400000, 9);
-  for (int level : {0, 1, 9}) {
-    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY}) {
-      z_stream z{};
-      ASSERT_EQ(Z_OK, deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy));
-      std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(text.size())) + 8);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-      z.avail_in = static_cast<uInt>(text.size());
-      z.next_out = out.data();
-      z.avail_out = static_cast<uInt>(out.size() - 8);
-      ASSERT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
-      const std::size_t n = out.size() - 8 - z.avail_out;
-      deflateEnd(&z);
-      const tv::PdfDeflateEnd end = tv::PdfFindDeflateEnd(out.data(), n);
-      EXPECT_TRUE(end.ok) << level << " " << strategy;
-      EXPECT_EQ(n, (end.endBit + 7) / 8) << level << " " << strategy;
-      EXPECT_LT(end.finalHeaderBit, end.endBit);
-      // Cut short, or with a byte changed early on: no complete stream.
-      EXPECT_FALSE(tv::PdfFindDeflateEnd(out.data(), n / 2).ok) << level << " " << strategy;
-      std::vector<std::uint8_t> broken(out.begin(), out.begin() + static_cast<long>(n) + 8);
-      broken[0] |= 0x06;  // the first block's type made the reserved one
-      EXPECT_FALSE(tv::PdfFindDeflateEnd(broken.data(), n).ok) << level << " " << strategy;
-    }
-  }
-  std::uint64_t seed = 3;
-  for (int i = 0; i < 200; ++i) {
-    std::string noise = Noise(1 + NextRandom(seed) % 3000, i);
-    noise.append(8, '\0');
-    tv::PdfFindDeflateEnd(reinterpret_cast<const std::uint8_t*>(noise.data()), noise.size() - 8);
+// A piece gives the same bytes whatever the deflater packed before it: the
+// writer's threads each keep one and take the pieces in any order.
+TEST(PdfDeflateJoin, APieceGivesTheSameBytesAfterAnyOther) {
+  const std::string piece = Operators(262144, 11);
+  auto pack = [&](tv::PdfPieceDeflater& d, const std::string& text, bool last) {
+    std::vector<std::uint8_t> buf(tv::PdfPieceDeflater::Bound(text.size()));
+    buf.resize(d.Pack(text.data(), text.size(), last, buf.data(), buf.size()));
+    return buf;
+  };
+  for (bool last : {false, true}) {
+    tv::PdfPieceDeflater fresh(1);
+    const std::vector<std::uint8_t> alone = pack(fresh, piece, last);
+    ASSERT_FALSE(alone.empty());
+    tv::PdfPieceDeflater used(1);
+    pack(used, Noise(70000, 12), false);
+    pack(used, Operators(262144, 13), true);
+    EXPECT_TRUE(pack(used, piece, last) == alone) << "last " << last;
   }
 }
