@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove(file, ec);
   const double ratio = static_cast<double>(packed.size()) / static_cast<double>(zpacked.size());
   std::printf("content stream of %s: %.1f MB of operators\n", source.c_str(), text.size() / 1e6);
-  std::printf("  writer (libdeflate pieces): %.0f ms CPU, %.0f ms wall, %.2f MB%s\n",
+  std::printf("  writer (igzip pieces): %.0f ms CPU, %.0f ms wall, %.2f MB%s\n",
               Median(cpu) * 1e3, Median(wall) * 1e3, packed.size() / 1e6,
               inflates ? ", inflates to the operators" : ", DOES NOT INFLATE to the operators");
   std::printf("  zlib level 1 pieces as before (one thread): %.0f ms CPU, %.2f MB\n",
