@@ -26,8 +26,10 @@ std::size_t LevelBufferSize(int level) {
 PdfPieceDeflater::PdfPieceDeflater(int zlibLevel)
     : level_(PdfIgzipLevel(zlibLevel)),
       levelBufferSize_(LevelBufferSize(level_)),
-      stream_(new (std::nothrow) isal_zstream),
-      levelBuffer_(new (std::nothrow) std::uint8_t[levelBufferSize_]) {}
+      // Zeroed: igzip's stateless deflate reads parts of its state and of
+      // the level's tables before it first writes them.
+      stream_(new (std::nothrow) isal_zstream()),
+      levelBuffer_(new (std::nothrow) std::uint8_t[levelBufferSize_]()) {}
 
 PdfPieceDeflater::~PdfPieceDeflater() = default;
 
