@@ -292,6 +292,8 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
   ::fchmod(fd, mode);
 
   fd_ = fd;
+  written_ = 0;
+  writtenOut_ = 0;
   target_ = real;
   temp_ = temp;
   return true;
@@ -344,6 +346,15 @@ bool AtomicFile::Write(std::string_view bytes) {
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  // The pages written since the last request go out while the caller
+  // makes the next ones (asynchronously; a request that fails only leaves
+  // them to Commit's fsync).
+  constexpr std::uint64_t kWriteOutStep = std::uint64_t{1} << 20;
+  if (written_ - writtenOut_ >= kWriteOutStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(writtenOut_), 0, SYNC_FILE_RANGE_WRITE);
+    writtenOut_ = written_;
   }
   return true;
 }

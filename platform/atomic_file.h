@@ -26,6 +26,7 @@
 // socket (EINVAL) and a read-only file (EACCES, also for a file of our own
 // that only its permission bits protect) are refused before anything is
 // written.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -99,7 +100,9 @@ class AtomicFile {
   const std::filesystem::path& Target() const { return target_; }
 
   // Writes all of bytes to the temporary file, again after an
-  // interruption.  false (errno set) when it cannot.
+  // interruption.  false (errno set) when it cannot.  Every megabyte or so
+  // written, the system is asked to start writing the file's pages out, so
+  // that Commit's wait for the disk is short.
   bool Write(std::string_view bytes);
 
   // Makes the written file the target.  false (error filled in, naming the
@@ -113,6 +116,9 @@ class AtomicFile {
 
  private:
   int fd_ = -1;
+  // Bytes Write wrote, and how many of them it had asked to be written out.
+  std::uint64_t written_ = 0;
+  std::uint64_t writtenOut_ = 0;
   std::filesystem::path target_;
   std::filesystem::path temp_;
 };

@@ -805,15 +805,8 @@ bool CPdfWriter::Open(const std::filesystem::path& path) {
   const int fd = file_->file.Handle();
   const std::string name = path.string();
   const bool opened = Open(
-      [fd](const char* data, std::size_t n) {
-        while (n > 0) {
-          const ssize_t w = ::write(fd, data, n);
-          if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) return false;
-          data += w;
-          n -= static_cast<std::size_t>(w);
-        }
-        return true;
+      [file = &file_->file](const char* data, std::size_t n) {
+        return file->Write(std::string_view(data, n));
       },
       name);
   // A file takes the content stream as it is deflated, its length written
