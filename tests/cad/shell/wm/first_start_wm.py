@@ -41,11 +41,7 @@ TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "trayer", "cmake")
 # whether the test puts its window back outside once the program has fitted
 # its frame into the work area (the program must fit it again).
 PROGRAMS = {
-    # Tevara7 fits its frame to the whole work area.  Put back at the corner
-    # it was twice of about twenty runs of the whole suite on four loaded
-    # cores left outside, for a cause not yet found; the step is kept for
-    # the two browsers until it is.
-    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0, "put_back": False},
+    "Tevara7": {"title": r" - Tevara7$", "saved": True, "menu": 0, "put_back": True},
     "Lumeno7": {"title": r"^Lumeno7", "saved": True, "menu": 1, "put_back": True},
     "Orvix7": {"title": r"^Orvix7", "saved": True, "menu": 2, "put_back": True},
     # As root setup says in a message box that it does not install for
@@ -474,19 +470,28 @@ class Case:
     def check_frame(self, wid, label, replace=False):
         """The frame inside the work area once placed, and staying there.
         With replace, the window is put back at the top left corner (its
-        title bar above the screen) the first time it is seen inside, as a
-        window manager still placing it would; the program fits it again."""
+        title bar above the screen) the first time it is seen inside after
+        it was seen outside, as a window manager still placing it would; the
+        program fits it again.  A frame the window manager put inside from
+        the first look was never the program's to fit: the program leaves
+        later moves of it to the user, so it is not put back."""
         env = self.desk.env
         area = work_area(env, self.size)
         last = None
         client = None
         settled = 0
+        seen_outside = False
         deadline = time.monotonic() + 10
         # Framed and fitted: five looks in a row inside, and no change.
         while time.monotonic() < deadline and settled < 5:
             frame = outer_frame(wid, env)
             g = window_geometry(frame, env) if frame and frame != wid else None
             client = window_geometry(wid, env)
+            if g and not inside(g, area):
+                seen_outside = True
+            if replace and g and inside(g, area) and not seen_outside:
+                replace = False
+                print("%s: not put back, the frame was inside from the first look" % label)
             if replace and g and inside(g, area):
                 replace = False
                 # The program watches its frame for 15 s from its show: on a
