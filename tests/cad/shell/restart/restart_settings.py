@@ -338,13 +338,26 @@ def pick_files(s, context, failures, name, first_run):
             again = context["lists"][section][1]
             cx, cy, cw, ch = s.client()
             shown = len(s.windows())
-            s.x("mousemove", str(cx + cw // 2), str(cy + ch // 2), "click", "3")
-            # A loaded machine (two cores, other tests beside) can take
-            # seconds to map the menu: its keys must not go out before it.
-            wm.wait_for(lambda: len(s.windows()) > shown, time.monotonic() + 15, poll=0.05)
-            s.keys("p", "2")
-            if not wm.wait_for(lambda: len(s.windows()) <= shown, time.monotonic() + 15, poll=0.1):
-                failures.append("%s: the context menu stayed open" % section)
+            for attempt in range(2):
+                s.x("mousemove", str(cx + cw // 2), str(cy + ch // 2), "click", "3")
+                # A loaded machine (two cores, other tests beside) can take
+                # seconds to map the menu: its keys must not go out before it.
+                wm.wait_for(lambda: len(s.windows()) > shown, time.monotonic() + 15, poll=0.05)
+                s.keys("p", "2")
+                if wm.wait_for(lambda: len(s.windows()) <= shown,
+                               time.monotonic() + (8 if attempt == 0 else 15), poll=0.1):
+                    break
+                if attempt == 1:
+                    failures.append("%s: the context menu stayed open" % section)
+                    break
+                # Mapped but not yet holding the keyboard when the keys
+                # came (a loaded machine): the menu and any submenu are
+                # closed, nothing chosen, and the menu asked for again.
+                for _ in range(3):
+                    if len(s.windows()) <= shown:
+                        break
+                    s.keys("Escape")
+                    wm.wait_for(lambda: len(s.windows()) <= shown, time.monotonic() + 2, poll=0.1)
             expect_pick(context, section, again)
         s.keys("Escape")
 
