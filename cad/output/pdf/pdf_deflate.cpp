@@ -8,24 +8,11 @@
 
 namespace tv {
 
-int PdfIgzipLevel(int zlibLevel) { return zlibLevel <= 1 ? 2 : 3; }
-
-namespace {
-
-std::size_t LevelBufferSize(int level) {
-  switch (level) {
-    case 1: return ISAL_DEF_LVL1_DEFAULT;
-    case 2: return ISAL_DEF_LVL2_DEFAULT;
-    case 3: return ISAL_DEF_LVL3_DEFAULT;
-    default: return ISAL_DEF_LVL0_DEFAULT;
-  }
-}
-
-}  // namespace
-
 PdfPieceDeflater::PdfPieceDeflater(int zlibLevel)
-    : level_(PdfIgzipLevel(zlibLevel)),
-      levelBufferSize_(LevelBufferSize(level_)),
+    // About what zlib's level 1 gives at level 1 and below, igzip's best
+    // above it.
+    : level_(zlibLevel <= 1 ? 2 : 3),
+      levelBufferSize_(level_ == 2 ? ISAL_DEF_LVL2_DEFAULT : ISAL_DEF_LVL3_DEFAULT),
       // Zeroed: igzip's stateless deflate reads parts of its state and of
       // the level's tables before it first writes them.
       stream_(new (std::nothrow) isal_zstream()),

@@ -13,10 +13,6 @@ struct isal_zstream;
 
 namespace tv {
 
-// The igzip level that packs content at a zlib level: about what zlib's
-// level 1 gives at level 1 and below, igzip's best above it.
-int PdfIgzipLevel(int zlibLevel);
-
 // igzip at one level, packing pieces one after the other on one thread;
 // its state and hash tables stay for the next piece.
 class PdfPieceDeflater {

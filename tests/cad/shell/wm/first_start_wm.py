@@ -489,16 +489,15 @@ class Case:
             client = window_geometry(wid, env)
             if g and not inside(g, area):
                 seen_outside = True
-            if replace and g and inside(g, area) and not seen_outside:
-                replace = False
-                print("%s: not put back, the frame was inside from the first look" % label)
             if replace and g and inside(g, area):
                 replace = False
                 # The program watches its frame for 15 s from its show: on a
                 # machine so loaded that this look comes late, there is
                 # nothing to check.
                 since = time.monotonic() - self.started_at
-                if since > REPLACE_WITHIN:
+                if not seen_outside:
+                    print("%s: not put back, the frame was inside from the first look" % label)
+                elif since > REPLACE_WITHIN:
                     print("%s: not put back, %.1f s after the start" % (label, since))
                 else:
                     run(["xdotool", "windowmove", wid, "0", "0"], env)
