@@ -435,11 +435,38 @@ struct RaceResult {
   std::string why;
 };
 
+// Saves bytes to target as a drawing's save does: the temporary file
+// written a quarter of a megabyte at a time (several megabytes, so that the
+// pages are sent out to the disk while the save goes on), then committed.
+// A save that finds another under way gives way and is made again.  False
+// when a save failed for any other reason.
+bool SaveLikeADrawing(const fs::path& target, const std::string& bytes) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    cw::AtomicFile out;
+    cw::CFileException error;
+    if (!out.Create(target, &error)) {
+      if (error.m_cause != cw::CFileException::sharingViolation) return false;
+      ::usleep(1000);
+      continue;
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 262144)
+      if (!out.Write(std::string_view(bytes).substr(at, 262144))) return false;
+    return out.Commit(&error);
+  }
+  return false;
+}
+
+// The shared writer of settings, word lists and desktop files.
+bool WriteShared(const fs::path& path, const std::string& bytes) {
+  return cw::WriteFileAtomically(path, bytes);
+}
+
 // Writes mine through minePath here and theirs through theirPath in a
-// second process, kWrites times each at once; the file is read back through
-// minePath after each write here.
+// second process, `writes` times each at once, through write; the file is
+// read back through minePath after each write here.
 RaceResult WriteFromTwoProcesses(const fs::path& minePath, const fs::path& theirPath,
-                                 const std::string& mine, const std::string& theirs, int writes) {
+                                 const std::string& mine, const std::string& theirs, int writes,
+                                 bool (*write)(const fs::path&, const std::string&) = WriteShared) {
   RaceResult r;
   int go[2], result[2];
   if (::pipe(go) != 0 || ::pipe(result) != 0) return r;
@@ -452,14 +479,14 @@ RaceResult WriteFromTwoProcesses(const fs::path& minePath, const fs::path& their
     if (::read(go[0], &b, 1) != 1) ::_exit(3);
     int failed = 0;
     for (int i = 0; i < writes; ++i)
-      if (!cw::WriteFileAtomically(theirPath, theirs)) ++failed;
+      if (!write(theirPath, theirs)) ++failed;
     ::_exit(::write(result[1], &failed, sizeof failed) == sizeof failed ? 0 : 4);
   }
   ::close(go[0]);
   ::close(result[1]);
   if (::write(go[1], "g", 1) != 1) r.failed = -1;
   for (int i = 0; i < writes; ++i) {
-    if (!cw::WriteFileAtomically(minePath, mine)) {
+    if (!write(minePath, mine)) {
       ++r.failed;
       r.why = std::strerror(errno);
     }
@@ -521,31 +548,6 @@ TEST_F(AtomicFileTest, WritersThroughALinkAndItsTargetBothFinishEveryWrite) {
   EXPECT_EQ(CountEntries(dots), 1);
 }
 
-namespace {
-
-// Saves bytes to target as a drawing's save does: the temporary file
-// written a quarter of a megabyte at a time (several megabytes, so that the
-// pages are sent out to the disk while the save goes on), then committed.
-// A save that finds another under way gives way and is made again.  False
-// when a save failed for any other reason.
-bool SaveLikeADrawing(const fs::path& target, const std::string& bytes) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    cw::AtomicFile out;
-    cw::CFileException error;
-    if (!out.Create(target, &error)) {
-      if (error.m_cause != cw::CFileException::sharingViolation) return false;
-      ::usleep(1000);
-      continue;
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += 262144)
-      if (!out.Write(std::string_view(bytes).substr(at, 262144))) return false;
-    return out.Commit(&error);
-  }
-  return false;
-}
-
-}  // namespace
-
 // Two programs save one large drawing at once, on the disk: each save of
 // either finishes (one gives way while the other's is under way), the file
 // read between them is always one of the two whole, and no temporary file
@@ -555,39 +557,10 @@ TEST_F(AtomicFileTest, TwoProgramsSavingOneLargeDrawingLeaveOneOfThemWhole) {
   const fs::path target = dir_.Path() / "large.tvd";
   const std::string mine(3 << 20, 'a'), theirs((3 << 20) + 4096, 'b');
   Put(target, "start");
-  int go[2], result[2];
-  ASSERT_EQ(::pipe(go), 0);
-  ASSERT_EQ(::pipe(result), 0);
-  const pid_t other = ::fork();
-  ASSERT_GE(other, 0);
-  if (other == 0) {
-    ::close(go[1]);
-    ::close(result[0]);
-    char b;
-    if (::read(go[0], &b, 1) != 1) ::_exit(3);
-    int failed = 0;
-    for (int i = 0; i < kSaves; ++i)
-      if (!SaveLikeADrawing(target, theirs)) ++failed;
-    ::_exit(::write(result[1], &failed, sizeof failed) == sizeof failed ? 0 : 4);
-  }
-  ::close(go[0]);
-  ::close(result[1]);
-  ASSERT_EQ(::write(go[1], "g", 1), 1);
-  int failed = 0, torn = 0;
-  for (int i = 0; i < kSaves; ++i) {
-    if (!SaveLikeADrawing(target, mine)) ++failed;
-    const std::string now = Slurp(target);
-    if (now != mine && now != theirs) ++torn;
-  }
-  int theirFailed = -1;
-  EXPECT_EQ(::read(result[0], &theirFailed, sizeof theirFailed), static_cast<ssize_t>(sizeof theirFailed));
-  int status = 0;
-  ::waitpid(other, &status, 0);
-  ::close(go[1]);
-  ::close(result[0]);
-  EXPECT_EQ(failed, 0);
-  EXPECT_EQ(theirFailed, 0);
-  EXPECT_EQ(torn, 0);
+  const RaceResult r = WriteFromTwoProcesses(target, target, mine, theirs, kSaves, SaveLikeADrawing);
+  EXPECT_EQ(r.failed, 0) << r.why;
+  EXPECT_EQ(r.theirFailed, 0);
+  EXPECT_EQ(r.torn, 0);
   const std::string last = Slurp(target);
   EXPECT_TRUE(last == mine || last == theirs) << last.size();
   EXPECT_EQ(CountEntries(dir_.Path()), 1);
