@@ -1,7 +1,5 @@
 #include "browser/core/file_info.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -14,15 +12,14 @@
 #include <fstream>
 #include <mutex>
 
-// jpeglib.h needs FILE and size_t first.
-#include <jpeglib.h>
-
 #include "browser/core/file_set.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/model/doc_summary.h"
 #include "platform/compound_file.h"
 #include "platform/cp932.h"
+#include "platform/jpeg_library.h"
 #include "platform/property_set.h"
+#include "platform/tiff_library.h"
 
 namespace lm {
 namespace {
@@ -210,16 +207,17 @@ std::mutex& TiffMutex() {
 // way out.
 class QuietTiff {
  public:
-  QuietTiff() : lock_(TiffMutex()) {
-    warn_ = TIFFSetWarningHandler(nullptr);
-    err_ = TIFFSetErrorHandler(nullptr);
+  explicit QuietTiff(const cw::TiffCalls& tiff) : tiff_(tiff), lock_(TiffMutex()) {
+    warn_ = tiff_.TIFFSetWarningHandler(nullptr);
+    err_ = tiff_.TIFFSetErrorHandler(nullptr);
   }
   ~QuietTiff() {
-    TIFFSetWarningHandler(warn_);
-    TIFFSetErrorHandler(err_);
+    tiff_.TIFFSetWarningHandler(warn_);
+    tiff_.TIFFSetErrorHandler(err_);
   }
 
  private:
+  const cw::TiffCalls& tiff_;
   std::lock_guard<std::mutex> lock_;
   TIFFErrorHandler warn_;
   TIFFErrorHandler err_;
@@ -324,22 +322,24 @@ namespace {
 // frame, so nothing here has a destructor to skip and the results go out
 // through the pointers only.
 bool ReadJpegSize(std::FILE* f, unsigned* width, unsigned* height) {
+  const cw::JpegCalls* jpeg = cw::Jpeg();
+  if (!jpeg) return false;
   jpeg_decompress_struct cinfo;
   JpegErr err;
-  cinfo.err = jpeg_std_error(&err.mgr);
+  cinfo.err = jpeg->jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegErrorExit;
   err.mgr.output_message = JpegSilent;
   volatile bool ok = false;
   if (setjmp(err.jump) == 0) {
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK) {
+    jpeg->jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+    jpeg->jpeg_stdio_src(&cinfo, f);
+    if (jpeg->jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK) {
       *width = cinfo.image_width;
       *height = cinfo.image_height;
       ok = true;
     }
   }
-  jpeg_destroy_decompress(&cinfo);
+  jpeg->jpeg_destroy_decompress(&cinfo);
   return ok;
 }
 
@@ -355,13 +355,16 @@ std::string GetJpegImageSize(const std::filesystem::path& path, const std::strin
 }
 
 std::string GetTiffImageSize(const std::filesystem::path& path, const std::string& sep) {
-  QuietTiff quiet;
-  TIFF* t = TIFFOpen(path.c_str(), "r");
+  const cw::TiffCalls* tiff = cw::Tiff();
+  if (!tiff) return {};
+  QuietTiff quiet(*tiff);
+  TIFF* t = tiff->TIFFOpen(path.c_str(), "r");
   if (!t) return {};
   std::uint32_t w = 0, h = 0;
   std::string out;
-  if (TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h)) out = SizeText(w, h, sep);
-  TIFFClose(t);
+  if (tiff->TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) && tiff->TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h))
+    out = SizeText(w, h, sep);
+  tiff->TIFFClose(t);
   return out;
 }
 
@@ -484,31 +487,34 @@ std::string ReadExifInfoBytes(const std::uint8_t* d, std::size_t n, std::vector<
 }
 
 bool LoadMonochromeTiff(const std::filesystem::path& path, MonoImage* out) {
-  QuietTiff quiet;
-  TIFF* t = TIFFOpen(path.c_str(), "r");
+  const cw::TiffCalls* tiff = cw::Tiff();
+  if (!tiff) return false;
+  QuietTiff quiet(*tiff);
+  TIFF* t = tiff->TIFFOpen(path.c_str(), "r");
   if (!t) return false;
   struct Closer {
+    const cw::TiffCalls& tiff;
     TIFF* t;
-    ~Closer() { TIFFClose(t); }
-  } closer{t};
+    ~Closer() { tiff.TIFFClose(t); }
+  } closer{*tiff, t};
   std::uint32_t w = 0, h = 0;
-  if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h)) return false;
+  if (!tiff->TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !tiff->TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h)) return false;
   out->width = static_cast<int>(w);
   out->height = static_cast<int>(h);
   std::uint16_t bits = 0, spp = 0, photo = 0;
   float xres = 0;
-  if (!TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 1) return false;
-  if (!TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp) || spp != 1) return false;
-  if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo) || photo != PHOTOMETRIC_MINISWHITE) return false;
-  if (!TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres)) return false;
+  if (!tiff->TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 1) return false;
+  if (!tiff->TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp) || spp != 1) return false;
+  if (!tiff->TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo) || photo != PHOTOMETRIC_MINISWHITE) return false;
+  if (!tiff->TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres)) return false;
   const std::uint32_t longer = std::max(w, h), shorter = std::min(w, h);
   if (w == 0 || h == 0 || longer > 18724 || shorter >= 13245) return false;
   out->stride = static_cast<int>((w + 31) / 32 * 4);
   out->bits.assign(static_cast<std::size_t>(out->stride) * h, 0);
-  const tmsize_t scan = TIFFScanlineSize(t);
+  const tmsize_t scan = tiff->TIFFScanlineSize(t);
   if (scan <= 0 || scan > out->stride) return false;
   for (std::uint32_t row = 0; row < h; ++row)
-    if (TIFFReadScanline(t, out->bits.data() + static_cast<std::size_t>(row) * out->stride, row, 0) < 0) break;
+    if (tiff->TIFFReadScanline(t, out->bits.data() + static_cast<std::size_t>(row) * out->stride, row, 0) < 0) break;
   return true;
 }
 

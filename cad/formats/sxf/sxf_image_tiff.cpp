@@ -1,5 +1,3 @@
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "cad/formats/sxf/sxf_image.h"
+#include "platform/tiff_library.h"
 
 // The TIFF reader of the scanned-plan image, on its own so that it can be
 // checked alone under the sanitizers.
@@ -24,9 +23,10 @@ int QuietHandler(TIFF*, void* user, const char*, const char*, va_list) {
 }
 
 struct TiffCloser {
+  const cw::TiffCalls& tiff;
   TIFF* t;
   ~TiffCloser() {
-    if (t) TIFFClose(t);
+    if (t) tiff.TIFFClose(t);
   }
 };
 
@@ -37,41 +37,43 @@ std::size_t RowBytes(int width) { return static_cast<std::size_t>((width + 31) /
 int SxfImageLoadTiff(const fs::path& path, tagSXFIMAGE* image) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return kSxfImageCannotOpen;
+  const cw::TiffCalls* tiff = cw::Tiff();
+  if (!tiff) return kSxfImageCannotOpen;
   int messages = 0;
-  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* opts = tiff->TIFFOpenOptionsAlloc();
   if (!opts) return kSxfImageNoMemory;
-  TIFFOpenOptionsSetErrorHandlerExtR(opts, QuietHandler, &messages);
-  TIFFOpenOptionsSetWarningHandlerExtR(opts, QuietHandler, &messages);
+  tiff->TIFFOpenOptionsSetErrorHandlerExtR(opts, QuietHandler, &messages);
+  tiff->TIFFOpenOptionsSetWarningHandlerExtR(opts, QuietHandler, &messages);
   // Bounds libtiff's own allocations on hostile tag values.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, 256 * 1024 * 1024);
-  TiffCloser tif{TIFFOpenExt(path.c_str(), "r", opts)};
-  TIFFOpenOptionsFree(opts);
+  tiff->TIFFOpenOptionsSetMaxSingleMemAlloc(opts, 256 * 1024 * 1024);
+  TiffCloser tif{*tiff, tiff->TIFFOpenExt(path.c_str(), "r", opts)};
+  tiff->TIFFOpenOptionsFree(opts);
   if (!tif.t) return kSxfImageCannotOpen;
 
   std::uint16_t bits = 0, samples = 0, photometric = 0xFFFF;
-  if (!TIFFGetField(tif.t, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 1 ||
-      !TIFFGetField(tif.t, TIFFTAG_SAMPLESPERPIXEL, &samples) || samples != 1 ||
-      !TIFFGetField(tif.t, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != 0)
+  if (!tiff->TIFFGetField(tif.t, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 1 ||
+      !tiff->TIFFGetField(tif.t, TIFFTAG_SAMPLESPERPIXEL, &samples) || samples != 1 ||
+      !tiff->TIFFGetField(tif.t, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != 0)
     return kSxfImageNotMono;
   float xres = 0;
-  if (!TIFFGetField(tif.t, TIFFTAG_XRESOLUTION, &xres) || !std::isfinite(xres) || !(xres > 0))
+  if (!tiff->TIFFGetField(tif.t, TIFFTAG_XRESOLUTION, &xres) || !std::isfinite(xres) || !(xres > 0))
     return kSxfImageNoDpi;
   double dpi = xres;
   std::uint16_t unit = RESUNIT_INCH;
-  if (TIFFGetField(tif.t, TIFFTAG_RESOLUTIONUNIT, &unit) && unit == RESUNIT_CENTIMETER) dpi *= 2.54;
+  if (tiff->TIFFGetField(tif.t, TIFFTAG_RESOLUTIONUNIT, &unit) && unit == RESUNIT_CENTIMETER) dpi *= 2.54;
   std::uint32_t w = 0, h = 0;
-  if (!TIFFGetField(tif.t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.t, TIFFTAG_IMAGELENGTH, &h) ||
+  if (!tiff->TIFFGetField(tif.t, TIFFTAG_IMAGEWIDTH, &w) || !tiff->TIFFGetField(tif.t, TIFFTAG_IMAGELENGTH, &h) ||
       w == 0 || h == 0)
     return kSxfImageNoSize;
   const std::uint32_t longer = std::max(w, h), shorter = std::min(w, h);
   if (longer > static_cast<std::uint32_t>(kSxfImageLongSide) ||
       shorter > static_cast<std::uint32_t>(kSxfImageShortSide))
     return kSxfImageTooLarge;
-  if (TIFFIsTiled(tif.t)) return kSxfImageBadLine;
+  if (tiff->TIFFIsTiled(tif.t)) return kSxfImageBadLine;
 
   const int width = static_cast<int>(w), height = static_cast<int>(h);
   const std::size_t rowBytes = RowBytes(width);
-  const tmsize_t scan = TIFFScanlineSize(tif.t);
+  const tmsize_t scan = tiff->TIFFScanlineSize(tif.t);
   if (scan <= 0 || static_cast<std::size_t>(scan) < (static_cast<std::size_t>(width) + 7) / 8)
     return kSxfImageBadLine;
   std::vector<std::uint8_t> picture, line;
@@ -83,7 +85,7 @@ int SxfImageLoadTiff(const fs::path& path, tagSXFIMAGE* image) {
   }
   const std::size_t copy = std::min(rowBytes, static_cast<std::size_t>(scan));
   for (int r = 0; r < height; ++r) {
-    if (TIFFReadScanline(tif.t, line.data(), static_cast<std::uint32_t>(r), 0) < 0)
+    if (tiff->TIFFReadScanline(tif.t, line.data(), static_cast<std::uint32_t>(r), 0) < 0)
       return kSxfImageBadLine;
     std::memcpy(picture.data() + rowBytes * static_cast<std::size_t>(r), line.data(), copy);
   }

@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 
 #include "cad/output/image/picture_export.h"
+#include "platform/jpeg_library.h"
 
 namespace tv {
 
@@ -31,6 +31,12 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegQuiet(j_common_ptr) {}
 
+// giflib, loaded the first time a GIF picture is written.
+#define CW_GIF_CALLS(X)                                                                  \
+  X(GifMakeMapObject) X(GifFreeMapObject) X(EGifOpen) X(EGifPutScreenDesc)              \
+  X(EGifPutImageDesc) X(EGifPutLine) X(EGifCloseFile)
+CW_LIBRARY_CALLS(GifCalls, CW_GIF_CALLS);
+
 }  // namespace
 
 bool EncodeJpeg(const RgbPicture& pic, int qualityIndex, int dpi, std::vector<std::uint8_t>* out,
@@ -41,10 +47,16 @@ bool EncodeJpeg(const RgbPicture& pic, int qualityIndex, int dpi, std::vector<st
     if (message) *message = "empty or oversized picture";
     return false;
   }
+  std::string why;
+  const cw::JpegCalls* jpeg = cw::Jpeg(&why);
+  if (!jpeg) {
+    if (message) *message = why;
+    return false;
+  }
   jpeg_compress_struct cinfo;
   JpegError err;
   std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&err.mgr);
+  cinfo.err = jpeg->jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegErrorExit;
   err.mgr.output_message = JpegQuiet;
   unsigned char* buffer = nullptr;
@@ -53,18 +65,18 @@ bool EncodeJpeg(const RgbPicture& pic, int qualityIndex, int dpi, std::vector<st
   std::vector<std::uint8_t> row(static_cast<std::size_t>(pic.width) * 3);
   if (setjmp(err.jump)) {
     if (message) *message = err.text;
-    jpeg_destroy_compress(&cinfo);
+    jpeg->jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return false;
   }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
+  jpeg->jpeg_CreateCompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+  jpeg->jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = static_cast<JDIMENSION>(pic.width);
   cinfo.image_height = static_cast<JDIMENSION>(pic.height);
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_EXT_BGR;  // the DIB's byte order
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, std::clamp(qualityIndex, 0, 3) * 25 + 25, TRUE);
+  jpeg->jpeg_set_defaults(&cinfo);
+  jpeg->jpeg_set_quality(&cinfo, std::clamp(qualityIndex, 0, 3) * 25 + 25, TRUE);
   cinfo.dct_method = JDCT_IFAST;
   if (dpi > 0) {
     cinfo.write_JFIF_header = TRUE;
@@ -72,7 +84,7 @@ bool EncodeJpeg(const RgbPicture& pic, int qualityIndex, int dpi, std::vector<st
     cinfo.X_density = static_cast<UINT16>(dpi);
     cinfo.Y_density = static_cast<UINT16>(dpi);
   }
-  jpeg_start_compress(&cinfo, TRUE);
+  jpeg->jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     const std::uint32_t* src = pic.pixels.data() + static_cast<std::size_t>(cinfo.next_scanline) * pic.width;
     for (int x = 0; x < pic.width; ++x) {
@@ -81,11 +93,11 @@ bool EncodeJpeg(const RgbPicture& pic, int qualityIndex, int dpi, std::vector<st
       row[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
     }
     JSAMPROW rows[1] = {row.data()};
-    if (jpeg_write_scanlines(&cinfo, rows, 1) != 1) break;
+    if (jpeg->jpeg_write_scanlines(&cinfo, rows, 1) != 1) break;
   }
   const bool complete = cinfo.next_scanline == cinfo.image_height;
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
+  jpeg->jpeg_finish_compress(&cinfo);
+  jpeg->jpeg_destroy_compress(&cinfo);
   if (complete && buffer) out->assign(buffer, buffer + size);
   std::free(buffer);
   if (!complete && message) *message = "a row was not accepted";
@@ -130,9 +142,11 @@ bool EncodeGif(const RgbPicture& pic, std::vector<std::uint8_t>* out) {
                             (static_cast<std::uint32_t>(g * 255 / 6) << 8) |
                             static_cast<std::uint32_t>(b * 255 / 5));
   }
+  const GifCalls* gifLib = cw::LoadLibraryCalls<GifCalls>("libgif.so.7");
+  if (!gifLib) return false;
   int bits = 1;
   while ((1 << bits) < static_cast<int>(colours.size())) ++bits;
-  ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+  ColorMapObject* map = gifLib->GifMakeMapObject(1 << bits, nullptr);
   if (!map) return false;
   for (std::size_t i = 0; i < static_cast<std::size_t>(1 << bits); ++i) {
     const std::uint32_t c = i < colours.size() ? colours[i] : 0;
@@ -141,13 +155,13 @@ bool EncodeGif(const RgbPicture& pic, std::vector<std::uint8_t>* out) {
     map->Colors[i].Blue = static_cast<GifByteType>(c);
   }
   int error = 0;
-  GifFileType* gif = EGifOpen(out, GifWrite, &error);
+  GifFileType* gif = gifLib->EGifOpen(out, GifWrite, &error);
   if (!gif) {
-    GifFreeMapObject(map);
+    gifLib->GifFreeMapObject(map);
     return false;
   }
-  bool ok = EGifPutScreenDesc(gif, pic.width, pic.height, bits, 0, map) == GIF_OK &&
-            EGifPutImageDesc(gif, 0, 0, pic.width, pic.height, false, nullptr) == GIF_OK;
+  bool ok = gifLib->EGifPutScreenDesc(gif, pic.width, pic.height, bits, 0, map) == GIF_OK &&
+            gifLib->EGifPutImageDesc(gif, 0, 0, pic.width, pic.height, false, nullptr) == GIF_OK;
   std::vector<GifPixelType> line(static_cast<std::size_t>(pic.width));
   for (int y = 0; ok && y < pic.height; ++y) {
     for (int x = 0; x < pic.width; ++x) {
@@ -161,10 +175,10 @@ bool EncodeGif(const RgbPicture& pic, std::vector<std::uint8_t>* out) {
         line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((r * 7 + g) * 6 + b);
       }
     }
-    ok = EGifPutLine(gif, line.data(), pic.width) == GIF_OK;
+    ok = gifLib->EGifPutLine(gif, line.data(), pic.width) == GIF_OK;
   }
-  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-  GifFreeMapObject(map);
+  if (gifLib->EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+  gifLib->GifFreeMapObject(map);
   if (!ok) out->clear();
   return ok;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/cp932.h"
+#include "platform/shared_library.h"
 
 namespace tv {
 namespace {
@@ -193,29 +194,43 @@ void PdfFontSubset::AppendHex(std::string& out, std::string_view cp932, bool ver
   }
 }
 
+namespace {
+
+// HarfBuzz's subsetter, loaded the first time a font is cut down: HarfBuzz
+// itself comes with the toolkit, its subsetter with nothing else.
+#define CW_HB_SUBSET_CALLS(X)                                                               \
+  X(hb_subset_input_create_or_fail) X(hb_subset_input_glyph_set) X(hb_subset_input_set)    \
+  X(hb_subset_input_set_flags) X(hb_subset_plan_create_or_fail)                            \
+  X(hb_subset_plan_execute_or_fail) X(hb_subset_plan_old_to_new_glyph_mapping)             \
+  X(hb_subset_plan_destroy) X(hb_subset_input_destroy)
+CW_LIBRARY_CALLS(HbSubsetCalls, CW_HB_SUBSET_CALLS);
+
+}  // namespace
+
 bool PdfFontSubset::BuildSubset() {
   program_.clear();
   newGlyph_.clear();
   if (!hb_) return false;
   bool ok = false;
-  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  const HbSubsetCalls* sub = cw::LoadLibraryCalls<HbSubsetCalls>("libharfbuzz-subset.so.0");
+  hb_subset_input_t* input = sub ? sub->hb_subset_input_create_or_fail() : nullptr;
   if (input) {
-    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+    hb_set_t* glyphs = sub->hb_subset_input_glyph_set(input);
     hb_set_add(glyphs, 0);
     for (const Cid& c : cids_) hb_set_add(glyphs, c.glyph);
     // Readers draw CIDs through the CIDToGIDMap: the layout tables, the
     // vertical metrics (the PDF has its own) and the hints go.
-    hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    hb_set_t* drop = sub->hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (hb_tag_t t : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
                        HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'), HB_TAG('v', 'h', 'e', 'a'),
                        HB_TAG('v', 'm', 't', 'x'), HB_TAG('V', 'O', 'R', 'G'), HB_TAG('D', 'S', 'I', 'G'),
                        HB_TAG('g', 'a', 's', 'p'), HB_TAG('h', 'd', 'm', 'x'), HB_TAG('L', 'T', 'S', 'H'),
                        HB_TAG('V', 'D', 'M', 'X'), HB_TAG('k', 'e', 'r', 'n')})
       hb_set_add(drop, t);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
-    if (hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(hb_->face, input)) {
-      if (hb_face_t* out = hb_subset_plan_execute_or_fail(plan)) {
-        const hb_map_t* map = hb_subset_plan_old_to_new_glyph_mapping(plan);
+    sub->hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+    if (hb_subset_plan_t* plan = sub->hb_subset_plan_create_or_fail(hb_->face, input)) {
+      if (hb_face_t* out = sub->hb_subset_plan_execute_or_fail(plan)) {
+        const hb_map_t* map = sub->hb_subset_plan_old_to_new_glyph_mapping(plan);
         newGlyph_.reserve(cids_.size());
         for (const Cid& c : cids_) {
           const hb_codepoint_t g = hb_map_get(map, c.glyph);
@@ -231,9 +246,9 @@ bool PdfFontSubset::BuildSubset() {
         hb_blob_destroy(blob);
         hb_face_destroy(out);
       }
-      hb_subset_plan_destroy(plan);
+      sub->hb_subset_plan_destroy(plan);
     }
-    hb_subset_input_destroy(input);
+    sub->hb_subset_input_destroy(input);
   }
   if (!ok) {
     // The whole font with its own glyph numbers.

@@ -16,6 +16,7 @@
 #include "cad/tools/external/ext_web_hook.h"
 #include "cad/tools/network/update_check.h"
 #include "platform/cp932.h"
+#include "platform/shared_library.h"
 #include "platform/temp_dir.h"
 
 namespace tv::net {
@@ -28,29 +29,38 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// libxml2's HTML parser, loaded the first time a page's form is read.
+// xmlFree is a variable of the library's: a pointer to its release call.
+#define CW_XML_CALLS(X)                                                                     \
+  X(htmlReadMemory) X(xmlDocGetRootElement) X(xmlFreeDoc) X(xmlGetProp) X(xmlHasProp)      \
+  X(xmlNodeGetContent) X(xmlStrcasecmp) X(xmlFree)
+CW_LIBRARY_CALLS(XmlCalls, CW_XML_CALLS);
+
+const XmlCalls* Xml() { return cw::LoadLibraryCalls<XmlCalls>("libxml2.so.2"); }
+
 std::string Prop(xmlNode* node, const char* name) {
-  xmlChar* v = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  xmlChar* v = Xml()->xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
   if (!v) return {};
   std::string s(reinterpret_cast<const char*>(v));
-  xmlFree(v);
+  (*Xml()->xmlFree)(v);
   return s;
 }
 
 bool HasProp(xmlNode* node, const char* name) {
-  return xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
+  return Xml()->xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
 }
 
 std::string Content(xmlNode* node) {
-  xmlChar* v = xmlNodeGetContent(node);
+  xmlChar* v = Xml()->xmlNodeGetContent(node);
   if (!v) return {};
   std::string s(reinterpret_cast<const char*>(v));
-  xmlFree(v);
+  (*Xml()->xmlFree)(v);
   return s;
 }
 
 bool Named(xmlNode* node, const char* tag) {
   return node->type == XML_ELEMENT_NODE && node->name &&
-         xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(tag)) == 0;
+         Xml()->xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(tag)) == 0;
 }
 
 xmlNode* FindForm(xmlNode* node, std::string_view formName) {
@@ -189,14 +199,15 @@ ZfxService ParseZfx(std::string_view text) {
 HtmlForm ParseHtmlForm(const QByteArray& html, std::string_view formName,
                        const QByteArray& charset) {
   HtmlForm form;
-  if (html.isEmpty()) return form;
+  const XmlCalls* xml = Xml();
+  if (html.isEmpty() || !xml) return form;
   const std::string enc = charset.toStdString();
-  htmlDocPtr doc = htmlReadMemory(html.constData(), static_cast<int>(html.size()), nullptr,
+  htmlDocPtr doc = xml->htmlReadMemory(html.constData(), static_cast<int>(html.size()), nullptr,
                                   enc.empty() ? nullptr : enc.c_str(),
                                   HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
                                       HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
   if (!doc) return form;
-  if (xmlNode* f = FindForm(xmlDocGetRootElement(doc), formName)) {
+  if (xmlNode* f = FindForm(xml->xmlDocGetRootElement(doc), formName)) {
     form.found = true;
     form.action = Prop(f, "action");
     form.method = Lower(Prop(f, "method"));
@@ -204,7 +215,7 @@ HtmlForm ParseHtmlForm(const QByteArray& html, std::string_view formName,
     form.enctype = Lower(Prop(f, "enctype"));
     CollectFields(f->children, form.fields);
   }
-  xmlFreeDoc(doc);
+  xml->xmlFreeDoc(doc);
   return form;
 }
 
