@@ -53,10 +53,11 @@ bool CDrawDocDriver::Connect(const QString& program, int startTimeoutMs) {
     }
     if (child_.state() == QProcess::NotRunning) return Fail(QStringLiteral("Tevara7 が終了しました。"));
     if (timer.elapsed() > startTimeoutMs) return Fail(QStringLiteral("Tevara7 が応答しません。"));
-    // The program takes its name a few tenths of a second after its start;
-    // asking every 10 ms keeps the wait after that short, at the price of a
-    // small question to the bus each time.
-    child_.waitForFinished(10);
+    // The program takes its name some tens of milliseconds after its
+    // start, and waits for the first call from then on: asking every 2 ms
+    // keeps that wait short (each conversion of a batch pays it), at the
+    // price of a small question to the bus each time.
+    child_.waitForFinished(2);
   }
   iface_ = std::make_unique<QDBusInterface>(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                                             QString::fromLatin1(kInterface), bus);
