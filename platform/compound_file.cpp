@@ -54,32 +54,19 @@ void GsfLogHandler(const gchar*, GLogLevelFlags, const gchar* message, gpointer)
   X(gsf_output_stdio_new_FILE) X(gsf_outfile_msole_new) X(gsf_outfile_new_child)            \
   X(gsf_output_write)
 
-struct GsfLibrary {
-#define CW_GSF_POINTER(name) decltype(&::name) name = nullptr;
-  CW_GSF_CALLS(CW_GSF_POINTER)
-#undef CW_GSF_POINTER
-  std::string failure;  // why it could not be loaded; empty when loaded
-};
+CW_LIBRARY_CALLS(GsfLibrary, CW_GSF_CALLS);
 
 GsfLibrary g_gsf;
+std::string g_gsfFailure;  // why libgsf could not be loaded; empty when loaded
 
-// The library's calls, loaded once; false (g_gsf.failure says why) when
-// the library or one of its calls is missing.
+// The library's calls, loaded and set up once; false (g_gsfFailure says
+// why) when the library or one of its calls is missing.
 bool InitGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
-    constexpr const char* kLibrary = "libgsf-1.so.114";
-    void* handle = OpenSharedLibrary(kLibrary, &g_gsf.failure);
-    if (!handle) return;
-    GsfLibrary lib;
-#define CW_GSF_LOAD(name)                                    \
-  if (!TakeLibraryCall(handle, #name, lib.name)) {           \
-    g_gsf.failure = std::string(kLibrary) + ": no " #name;   \
-    return;                                                  \
-  }
-    CW_GSF_CALLS(CW_GSF_LOAD)
-#undef CW_GSF_LOAD
-    g_gsf = lib;
+    const GsfLibrary* lib = LoadLibraryCalls<GsfLibrary>("libgsf-1.so.114", &g_gsfFailure);
+    if (!lib) return;
+    g_gsf = *lib;
     g_gsf.gsf_init();
     const auto levels =
         static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
@@ -87,7 +74,7 @@ bool InitGsf() {
     for (const char* domain : {"libgsf:msole", "libgsf", "libgsf:utils", "GLib-GObject"})
       g_gsf.g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
   });
-  return g_gsf.failure.empty();
+  return g_gsfFailure.empty();
 }
 
 // The library's checked casts between its object types.
@@ -711,7 +698,7 @@ CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError
   CompoundStorage result;
   const std::string file = path.string();
   if (!InitGsf()) {
-    SetError(err, StorageError::Kind::Io, file, g_gsf.failure, ENOENT);
+    SetError(err, StorageError::Kind::Io, file, g_gsfFailure, ENOENT);
     return result;
   }
   // Anything but a regular file is refused before a byte is read (a FIFO
@@ -846,7 +833,7 @@ bool CompoundWriter::Create(const std::filesystem::path& path) {
   Abandon();
   error_ = StorageError{};
   error_.file = path.string();
-  if (!InitGsf()) return Fail(StorageError::Kind::Io, g_gsf.failure, ENOENT);
+  if (!InitGsf()) return Fail(StorageError::Kind::Io, g_gsfFailure, ENOENT);
   auto impl = std::make_unique<Impl>();
   impl->target = path;
   CFileException fe;

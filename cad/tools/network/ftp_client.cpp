@@ -65,34 +65,18 @@ std::string MlsdTime(std::string_view t) {
 // first time an FTP connection is made, not with the program: linked, they
 // cost every start of Tevara7 about 40 ms for a feature most sessions never
 // use.  Only the calls below are used; the header gives their types.
-struct CurlCalls {
-  bool ok = false;
-  CURLcode (*global_init)(long) = nullptr;
-  CURL* (*easy_init)() = nullptr;
-  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
-  CURLcode (*easy_perform)(CURL*) = nullptr;
-  void (*easy_cleanup)(CURL*) = nullptr;
-  const char* (*easy_strerror)(CURLcode) = nullptr;
-  char* (*easy_escape)(CURL*, const char*, int) = nullptr;
-  void (*free)(void*) = nullptr;
-  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
-};
+#define CW_CURL_CALLS(X)                                                                 \
+  X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform)        \
+  X(curl_easy_cleanup) X(curl_easy_strerror) X(curl_easy_escape) X(curl_free)           \
+  X(curl_easy_getinfo)
+CW_LIBRARY_CALLS(CurlCalls, CW_CURL_CALLS);
 
-const CurlCalls& Curl() {
-  static const CurlCalls calls = [] {
-    CurlCalls c;
-    void* lib = cw::OpenSharedLibrary("libcurl.so.4");
-    if (!lib) return c;
-    c.ok = cw::TakeLibraryCall(lib, "curl_global_init", c.global_init) &&
-           cw::TakeLibraryCall(lib, "curl_easy_init", c.easy_init) &&
-           cw::TakeLibraryCall(lib, "curl_easy_setopt", c.easy_setopt) &&
-           cw::TakeLibraryCall(lib, "curl_easy_perform", c.easy_perform) &&
-           cw::TakeLibraryCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
-           cw::TakeLibraryCall(lib, "curl_easy_strerror", c.easy_strerror) &&
-           cw::TakeLibraryCall(lib, "curl_easy_escape", c.easy_escape) &&
-           cw::TakeLibraryCall(lib, "curl_free", c.free) &&
-           cw::TakeLibraryCall(lib, "curl_easy_getinfo", c.easy_getinfo);
-    if (c.ok) c.global_init(CURL_GLOBAL_DEFAULT);
+// libcurl's calls, its global set-up done once; null when it cannot be
+// loaded.
+const CurlCalls* Curl() {
+  static const CurlCalls* const calls = [] {
+    const CurlCalls* c = cw::LoadLibraryCalls<CurlCalls>("libcurl.so.4");
+    if (c) c->curl_global_init(CURL_GLOBAL_DEFAULT);
     return c;
   }();
   return calls;
@@ -361,11 +345,11 @@ std::string Escaped(CURL* curl, const std::string& folder) {
     std::string_view seg = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (seg.empty()) continue;
-    char* e = Curl().easy_escape(curl, seg.data(), static_cast<int>(seg.size()));
+    char* e = Curl()->curl_easy_escape(curl, seg.data(), static_cast<int>(seg.size()));
     if (e) {
       out += e;
       out += '/';
-      Curl().free(e);
+      Curl()->curl_free(e);
     }
   }
   return out;
@@ -386,7 +370,7 @@ void FtpClient::Fail(FtpFailure failure, std::string text) {
 }
 
 void FtpClient::Close() {
-  if (impl_->curl) Curl().easy_cleanup(impl_->curl);
+  if (impl_->curl) Curl()->curl_easy_cleanup(impl_->curl);
   impl_->curl = nullptr;
   impl_->noMlsd = false;
   connected_ = false;
@@ -402,11 +386,11 @@ bool FtpClient::Connect(const FtpServer& server, const std::string& account,
     Fail(FtpFailure::BadRequest, "bad server");
     return false;
   }
-  if (!Curl().ok) {
+  if (!Curl()) {
     Fail(FtpFailure::Other, "libcurl.so.4");
     return false;
   }
-  CURL* c = impl_->curl = Curl().easy_init();
+  CURL* c = impl_->curl = Curl()->curl_easy_init();
   if (!c) {
     Fail(FtpFailure::Other, "curl");
     return false;
@@ -416,30 +400,30 @@ bool FtpClient::Connect(const FtpServer& server, const std::string& account,
           ? "[" + server.host + "]"
           : server.host;
   impl_->base = "ftp://" + host + ":" + std::to_string(server.port) + "/";
-  Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-  Curl().easy_setopt(c, CURLOPT_USERNAME, account.empty() ? "anonymous" : account.c_str());
-  Curl().easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-  Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSec);
-  Curl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.connectTimeoutSec);
-  Curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  Curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
-  Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  if (options.activeMode) Curl().easy_setopt(c, CURLOPT_FTPPORT, "-");
+  Curl()->curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+  Curl()->curl_easy_setopt(c, CURLOPT_USERNAME, account.empty() ? "anonymous" : account.c_str());
+  Curl()->curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+  Curl()->curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSec);
+  Curl()->curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.connectTimeoutSec);
+  Curl()->curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl()->curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
+  Curl()->curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  if (options.activeMode) Curl()->curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
   if (server.tls || options.requireTls) {
-    Curl().easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty()) Curl().easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
+    Curl()->curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    Curl()->curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl()->curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) Curl()->curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
   }
-  Curl().easy_setopt(c, CURLOPT_VERBOSE, 1L);
-  Curl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
-  Curl().easy_setopt(c, CURLOPT_DEBUGDATA, &impl_->lastReply);
+  Curl()->curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  Curl()->curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
+  Curl()->curl_easy_setopt(c, CURLOPT_DEBUGDATA, &impl_->lastReply);
   // Logging in needs no data connection: the start folder is only looked
   // at, not listed.
-  Curl().easy_setopt(c, CURLOPT_NOBODY, 1L);
+  Curl()->curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   connected_ = true;
   const bool ok = Perform(impl_->base, false, nullptr, nullptr);
-  Curl().easy_setopt(c, CURLOPT_NOBODY, 0L);
+  Curl()->curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
   if (!ok) {
     const std::string why = error_;
     Close();
@@ -454,22 +438,22 @@ bool FtpClient::Perform(const std::string& url, bool mlsd, std::string* body,
   CURL* c = impl_->curl;
   impl_->lastReply.clear();
   FileSink sink{file};
-  Curl().easy_setopt(c, CURLOPT_URL, url.c_str());
-  Curl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
-  Curl().easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+  Curl()->curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  Curl()->curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
+  Curl()->curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
   if (body) {
-    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, ToString);
-    Curl().easy_setopt(c, CURLOPT_WRITEDATA, body);
+    Curl()->curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToString);
+    Curl()->curl_easy_setopt(c, CURLOPT_WRITEDATA, body);
   } else {
-    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, ToFile);
-    Curl().easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    Curl()->curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToFile);
+    Curl()->curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   }
-  const CURLcode rc = Curl().easy_perform(c);
+  const CURLcode rc = Curl()->curl_easy_perform(c);
   // The sink lives only for this request.
-  Curl().easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+  Curl()->curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
   if (rc == CURLE_OK) return true;
   reply_ = impl_->lastReply;
-  Fail(Classify(rc, !reply_.empty()), !reply_.empty() ? reply_ : Curl().easy_strerror(rc));
+  Fail(Classify(rc, !reply_.empty()), !reply_.empty() ? reply_ : Curl()->curl_easy_strerror(rc));
   if (rc == CURLE_WRITE_ERROR && file && sink.error != 0) {
     localError_ = cw::CFileException::FromErrno(sink.error, file->Target().string())
                       .GetErrorMessage();
@@ -530,15 +514,15 @@ bool FtpClient::Download(const std::string& folder, const std::string& name,
     return false;
   }
   std::string url = impl_->base + Escaped(impl_->curl, folder);
-  char* e = Curl().easy_escape(impl_->curl, plain.data(), static_cast<int>(plain.size()));
+  char* e = Curl()->curl_easy_escape(impl_->curl, plain.data(), static_cast<int>(plain.size()));
   url += e ? e : "";
-  if (e) Curl().free(e);
+  if (e) Curl()->curl_free(e);
   if (!Perform(url, false, nullptr, &out)) return false;  // out removes the new file
   // A server may close the data connection early and still report
   // success: what came is held against every size known.
   curl_off_t got = -1, announced = -1;
-  Curl().easy_getinfo(impl_->curl, CURLINFO_SIZE_DOWNLOAD_T, &got);
-  Curl().easy_getinfo(impl_->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  Curl()->curl_easy_getinfo(impl_->curl, CURLINFO_SIZE_DOWNLOAD_T, &got);
+  Curl()->curl_easy_getinfo(impl_->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
   bool known = false;
   for (const long long size : {static_cast<long long>(announced), listedSize}) {
     if (size < 0) continue;
