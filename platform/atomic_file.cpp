@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -135,16 +136,25 @@ TempState StateOf(const std::filesystem::path& path, struct stat* st) {
   return free ? TempState::Left : TempState::Running;
 }
 
-// Calls f(path, stat, state) for each of target's temporaries.
+// Calls f(path, stat, state) for each of target's temporaries.  The
+// folder's names are read as they stand and only a temporary's name is
+// looked at further: a folder of thousands of drawings costs its listing,
+// not a path object for every file.
 template <typename F>
 void ForEachTemporary(const std::filesystem::path& target, F&& f) {
   const std::string prefix = "." + target.filename().string() + ".";
   const std::filesystem::path folder = FolderOf(target);
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!IsTemporaryName(name, prefix)) continue;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const struct dirent* e = ::readdir(dir)) {
+    // Every temporary's name starts with a dot, nearly no drawing's does.
+    if (e->d_name[0] != '.') continue;
+    const std::string name = e->d_name;
+    if (IsTemporaryName(name, prefix)) names.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
     const std::filesystem::path path = folder / name;
     struct stat st {};
     const TempState state = StateOf(path, &st);

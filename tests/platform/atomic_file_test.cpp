@@ -1,6 +1,7 @@
 // Atomic replacement of files and the private temporary folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -271,6 +272,31 @@ TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAtTheNextSave) {
   EXPECT_EQ(Slurp(ini), "[t]\r\n");
   EXPECT_EQ(CountEntries(dir_.Path()), before_ini - 2);
   for (const auto& p : keep_ini) EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
+}
+
+// Opening a drawing removes what killed saves of it left, among the
+// thousands of other files a drawings folder may hold, and nothing else.
+TEST_F(AtomicFileTest, OpeningRemovesAbandonedTemporariesAmongManyFiles) {
+  const fs::path target = dir_.Path() / "site.jww";
+  Put(target, "drawing");
+  for (int i = 0; i < 2000; ++i) {
+    Put(dir_.Path() / ("plan" + std::to_string(i) + ".jww"), "x");
+    if (i % 100 == 0) Put(dir_.Path() / (".plan" + std::to_string(i) + ".jww.a1B2c3"), "x");
+  }
+  std::vector<fs::path> keep = LeaveStaleTemporaries(target);
+  // Without the time rule of a save, a temporary nobody holds goes however new.
+  const fs::path newer = dir_.Path() / ".site.jww.newer0";
+  keep.erase(std::remove(keep.begin(), keep.end(), newer), keep.end());
+  const int before = CountEntries(dir_.Path());
+  cw::RemoveAbandonedTemporaries(target);
+  EXPECT_EQ(CountEntries(dir_.Path()), before - 3);
+  EXPECT_FALSE(fs::exists(dir_.Path() / ".site.jww.a1B2c3"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / ".site.jww.ZZZZZZ"));
+  EXPECT_FALSE(fs::exists(newer));
+  for (const auto& p : keep) EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
+  // Other drawings' temporaries are theirs to clean up.
+  EXPECT_TRUE(fs::exists(dir_.Path() / ".plan0.jww.a1B2c3"));
+  EXPECT_EQ(Slurp(target), "drawing");
 }
 
 // Two programs save one file.  The first has begun (its temporary file
