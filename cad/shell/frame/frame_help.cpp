@@ -33,13 +33,16 @@ int RunningCommand(CMainFrame& frame) {
   return 0;
 }
 
-// The frame's activation stamps the link; Escape leaves context help.
+// The frame's activation stamps the link; a frame first shown (an
+// automation client's program, kept unseen until the client shows it)
+// joins the link then.
 class FrameWatch : public QObject {
  public:
   FrameWatch(CMainFrame& frame, InstanceLink& link) : QObject(&frame), frame_(frame), link_(link) {}
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == &frame_ && e->type() == QEvent::ActivationChange && frame_.isActiveWindow())
-      link_.MarkActivated();
+    if (o != &frame_) return false;
+    if (e->type() == QEvent::Show && !link_.Listening()) link_.Start();
+    if (e->type() == QEvent::ActivationChange && frame_.isActiveWindow()) link_.MarkActivated();
     return false;
   }
 
@@ -154,7 +157,9 @@ void InstallHelpAndSwitcher(CDrawApp& app, CMainFrame& frame) {
   };
   link->minimized = [f] { return f->isMinimized(); };
   link->activate = [f] { ActivateProgramWindow(f); };
-  link->Start();
+  // An unseen program is no instance a user could switch to or hand a
+  // drawing to: an automation client's joins the link when it is shown.
+  if (!app.CommandLine().m_bRunAutomated) link->Start();
   frame.installEventFilter(new FrameWatch(frame, *link));
   g_Instances = link;
   app.countProgramWindows = [link] { return link->Count(); };

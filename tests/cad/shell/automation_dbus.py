@@ -201,6 +201,36 @@ def main():
         got = len(ezdxf.readfile(back).modelspace().query("LINE"))
         check(got == 3, "%s: %d lines, model space's 3 expected" % (name, got))
 
+    # A user opens the drawing the unseen program has open: the user's own
+    # start opens it, rather than handing it to a window nobody sees and
+    # ending.
+    drawing = os.path.join(work, "deep20.dxf")
+    ok, message = doc.OpenChecked(drawing)
+    check(ok, "OpenChecked again: " + message)
+    user = subprocess.Popen([sys.argv[2], drawing], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        user.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
+    ended = user.returncode
+    if ended is None:
+        user.kill()
+        user.wait()
+    check(ended is None, "a start with the unseen program's drawing ended (%r)" % ended)
+    # Shown by its client, the program is one a user's start hands the
+    # drawing to, as any other.
+    doc.SetVisible(1)
+    user = subprocess.Popen([sys.argv[2], drawing], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        ended = user.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        user.kill()
+        user.wait()
+        ended = None
+    check(ended == 0, "a start with the shown program's drawing went on (%r)" % ended)
+
     doc.Quit()
     dbus_iface = dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
                                 "org.freedesktop.DBus")
