@@ -160,6 +160,10 @@ void FollowMovedLayers(const CDrawDoc& doc, DxfOptions& o) {
 struct DxfInputMapping {
   static constexpr int kMaxHelpers = 3;
   static constexpr std::size_t kPart = std::size_t{2} << 20;
+  // Below this the reader brings the pages in itself: helper threads cost
+  // more processor time than they save and, in a cache shared with busy
+  // neighbours, slow the reader down as well.
+  static constexpr std::size_t kHelpersFrom = std::size_t{16} << 20;
   void* base = nullptr;
   std::size_t bytes = 0;
   int slot = -1;
@@ -322,10 +326,12 @@ DxfInputMapping* DxfMapInput(int fd, std::size_t bytes) {
     return nullptr;
   }
   m->counting = true;
-  // A helper for every 4 MB or so, three at most; without any, the reader
-  // brings its pages in itself.
-  const auto helpers = static_cast<int>(
-      std::clamp<std::size_t>(bytes >> 22, 1, DxfInputMapping::kMaxHelpers));
+  // From kHelpersFrom a helper for every 4 MB or so, three at most;
+  // without any, the reader brings its pages in itself.
+  const auto helpers =
+      bytes < DxfInputMapping::kHelpersFrom
+          ? 0
+          : static_cast<int>(std::min<std::size_t>(bytes >> 22, DxfInputMapping::kMaxHelpers));
   for (int k = 0; k < helpers; ++k) {
     try {
       m->helpers[k] = std::thread(DxfTakeParts, m);

@@ -1161,39 +1161,50 @@ std::filesystem::path FastInputNumberedFile(const std::filesystem::path& file, s
 
 TEST(DxfFastInput, AMappedFileThatShrinksUnderTheReaderReadsAsZeroBytes) {
   cw::test::TempFolder folder("dxf-input-cut");
-  const std::size_t size = 1 << 20;
-  ASSERT_GE(size, tv::DxfInputBytes::kMapFrom);
-  for (std::size_t keep : {std::size_t{0}, std::size_t{100}, std::size_t{5000},
-                           std::size_t{700001}, size - 4096}) {
-    const auto file = FastInputNumberedFile(folder.Path() / "big", size);
-    const auto other = FastInputNumberedFile(folder.Path() / "other", size);
-    const std::string whole = dxftest::ReadFile(file);
-    tv::DxfInputBytes in, untouched;
-    ASSERT_TRUE(in.ReadFile(file));
-    ASSERT_TRUE(untouched.ReadFile(other));
-    ASSERT_TRUE(in.Mapped());
-    ASSERT_EQ(in.size(), size);
-    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(keep)), 0);
-    // Every byte is read as a reader would: what is left as it was, the
-    // rest as zero bytes, and the program goes on.
-    std::size_t same = 0, zeros = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      if (in[i] == whole[i] && i < keep) ++same;
-      else if (in[i] == 0 && i >= keep) ++zeros;
+  // A file the reader brings in alone, and one large enough for helper
+  // threads that bring its parts in while it is cut.
+  struct Case {
+    std::size_t size;
+    std::vector<std::size_t> keeps;
+  };
+  const Case cases[] = {
+      {std::size_t{1} << 20, {0, 100, 5000, 700001, (std::size_t{1} << 20) - 4096}},
+      {std::size_t{17} << 20, {5000, (std::size_t{9} << 20) + 1}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t keep : c.keeps) {
+      const std::size_t size = c.size;
+      ASSERT_GE(size, tv::DxfInputBytes::kMapFrom);
+      const auto file = FastInputNumberedFile(folder.Path() / "big", size);
+      const auto other = FastInputNumberedFile(folder.Path() / "other", size);
+      const std::string whole = dxftest::ReadFile(file);
+      tv::DxfInputBytes in, untouched;
+      ASSERT_TRUE(in.ReadFile(file));
+      ASSERT_TRUE(untouched.ReadFile(other));
+      ASSERT_TRUE(in.Mapped());
+      ASSERT_EQ(in.size(), size);
+      ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(keep)), 0);
+      // Every byte is read as a reader would: what is left as it was, the
+      // rest as zero bytes, and the program goes on.
+      std::size_t same = 0, zeros = 0;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (in[i] == whole[i] && i < keep) ++same;
+        else if (in[i] == 0 && i >= keep) ++zeros;
+      }
+      EXPECT_EQ(same, keep) << keep;
+      EXPECT_EQ(zeros, size - keep) << keep;
+      EXPECT_TRUE(in.CutShort()) << keep;
+      EXPECT_TRUE(std::string_view(untouched) == whole) << keep;
+      EXPECT_FALSE(untouched.CutShort()) << keep;
+      // Handed to another input as the measuring read does, it is still cut.
+      tv::DxfInputBytes moved;
+      moved.swap(in);
+      EXPECT_TRUE(moved.CutShort()) << keep;
+      EXPECT_FALSE(in.CutShort()) << keep;
+      moved.clear();
+      EXPECT_FALSE(moved.CutShort());
+      EXPECT_TRUE(moved.empty());
     }
-    EXPECT_EQ(same, keep) << keep;
-    EXPECT_EQ(zeros, size - keep) << keep;
-    EXPECT_TRUE(in.CutShort()) << keep;
-    EXPECT_TRUE(std::string_view(untouched) == whole) << keep;
-    EXPECT_FALSE(untouched.CutShort()) << keep;
-    // Handed to another input as the measuring read does, it is still cut.
-    tv::DxfInputBytes moved;
-    moved.swap(in);
-    EXPECT_TRUE(moved.CutShort()) << keep;
-    EXPECT_FALSE(in.CutShort()) << keep;
-    moved.clear();
-    EXPECT_FALSE(moved.CutShort());
-    EXPECT_TRUE(moved.empty());
   }
   // Small files are read, as files that stat cannot size are.
   const auto small = FastInputNumberedFile(folder.Path() / "small", 4096);
