@@ -326,12 +326,9 @@ DxfInputMapping* DxfMapInput(int fd, std::size_t bytes) {
     return nullptr;
   }
   m->counting = true;
-  // From kHelpersFrom a helper for every 4 MB or so, three at most;
-  // without any, the reader brings its pages in itself.
-  const auto helpers =
-      bytes < DxfInputMapping::kHelpersFrom
-          ? 0
-          : static_cast<int>(std::min<std::size_t>(bytes >> 22, DxfInputMapping::kMaxHelpers));
+  // All the helpers from kHelpersFrom on; without any, the reader brings
+  // its pages in itself.
+  const int helpers = bytes < DxfInputMapping::kHelpersFrom ? 0 : DxfInputMapping::kMaxHelpers;
   for (int k = 0; k < helpers; ++k) {
     try {
       m->helpers[k] = std::thread(DxfTakeParts, m);
