@@ -160,10 +160,6 @@ void FollowMovedLayers(const CDrawDoc& doc, DxfOptions& o) {
 struct DxfInputMapping {
   static constexpr int kMaxHelpers = 3;
   static constexpr std::size_t kPart = std::size_t{2} << 20;
-  // Below this the reader brings the pages in itself: helper threads cost
-  // more processor time than they save and, in a cache shared with busy
-  // neighbours, slow the reader down as well.
-  static constexpr std::size_t kHelpersFrom = std::size_t{16} << 20;
   void* base = nullptr;
   std::size_t bytes = 0;
   int slot = -1;
@@ -326,10 +322,9 @@ DxfInputMapping* DxfMapInput(int fd, std::size_t bytes) {
     return nullptr;
   }
   m->counting = true;
-  // All the helpers from kHelpersFrom on; without any, the reader brings
-  // its pages in itself.
-  const int helpers = bytes < DxfInputMapping::kHelpersFrom ? 0 : DxfInputMapping::kMaxHelpers;
-  for (int k = 0; k < helpers; ++k) {
+  // Without a helper (none could be started) the reader brings its pages
+  // in itself.
+  for (int k = 0; k < DxfInputMapping::kMaxHelpers; ++k) {
     try {
       m->helpers[k] = std::thread(DxfTakeParts, m);
     } catch (const std::system_error&) {
@@ -397,15 +392,26 @@ bool DxfInputBytes::ReadFile(const std::filesystem::path& path) {
   // The block is the size stat gives and 64 kB more, so that the end of
   // the file is seen by a read returning 0 rather than by a second block;
   // a file that grows meanwhile is read to its end, one that shrinks to
-  // where it ends.
+  // where it ends.  From a huge page on it is whole huge pages on a huge-page
+  // boundary, asked for as such: the read fills it with a page fault for
+  // every 2 MB instead of every 4 kB, and the reader then goes over memory
+  // the system holds in few large pages.  (Where every small page's first
+  // touch is dear, as in some virtual machines, this costs less than
+  // mapping the file, and about the same elsewhere.)
   std::size_t capacity = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 65536;
-  char* block = static_cast<char*>(std::malloc(capacity));
+  char* block = nullptr;
+  if (capacity >= cw::kHugePageBytes) {
+    capacity = (capacity + cw::kHugePageBytes - 1) & ~(cw::kHugePageBytes - 1);
+    block = static_cast<char*>(std::aligned_alloc(cw::kHugePageBytes, capacity));
+    cw::AdviseHugePages(block, capacity);
+  } else {
+    block = static_cast<char*>(std::malloc(capacity));
+  }
   if (!block) {
     ::close(fd);
     errno = ENOMEM;
     return false;
   }
-  cw::AdviseLargeBlock(block, capacity);
   std::size_t got = 0;
   for (;;) {
     if (got == capacity) {

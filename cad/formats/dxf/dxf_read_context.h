@@ -182,7 +182,8 @@ long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t las
 // The bytes a read works on: the whole file, or text given to it.  A large
 // regular file is mapped (no copy, no fresh memory to fault in; its pages
 // are brought in ahead of the reader on helper threads); a smaller one is
-// read straight into one block of its size.  A mapped file that shrinks
+// read straight into one block of its size, in huge pages where it spans
+// one.  A mapped file that shrinks
 // while it is read does not end the program: the bytes past its new end
 // read as zero bytes, and CutShort() tells.  Not copyable.
 struct DxfInputMapping;
@@ -198,8 +199,9 @@ class DxfInputBytes {
   // false with errno set when it cannot be read (EFBIG: larger than
   // kMaxBytes, refused before any of it is read).
   bool ReadFile(const std::filesystem::path& path);
-  // Files of this size or more are mapped.
-  static constexpr std::size_t kMapFrom = std::size_t{256} << 10;
+  // Files of this size or more are mapped, their pages brought in by
+  // helper threads while the reader starts; smaller ones are read.
+  static constexpr std::size_t kMapFrom = std::size_t{16} << 20;
   // The largest file read: more than a drawing can hold.
   static constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
 
@@ -227,7 +229,7 @@ class DxfInputBytes {
  private:
   const char* data_ = "";
   std::size_t size_ = 0;
-  char* owned_ = nullptr;           // from std::malloc, or null
+  char* owned_ = nullptr;           // from std::malloc or std::aligned_alloc, or null
   DxfInputMapping* map_ = nullptr;  // a mapped file, or null
 };
 

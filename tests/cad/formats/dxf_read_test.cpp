@@ -1131,7 +1131,12 @@ TEST(DxfFastLines, GroupsReadForTheStoreMatchTheGroupsReadOneByOne) {
 TEST(DxfFastInput, TheFileIsReadAsItIsOnDisk) {
   cw::test::TempFolder folder("dxf-input");
   std::mt19937 rnd(3);
-  for (std::size_t size : {0u, 1u, 4095u, 65536u, 65537u, 300000u}) {
+  // Sizes up to the block of one huge page and over several (the block is
+  // then whole huge pages), all below the size from which files are mapped.
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536},
+                           std::size_t{65537}, std::size_t{300000}, (std::size_t{2} << 20) - 65537,
+                           (std::size_t{2} << 20) - 65536, (std::size_t{5} << 20) + 3,
+                           tv::DxfInputBytes::kMapFrom - 1}) {
     std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(rnd());
     const std::filesystem::path file = folder.Path() / ("f" + std::to_string(size));
@@ -1139,6 +1144,7 @@ TEST(DxfFastInput, TheFileIsReadAsItIsOnDisk) {
     tv::DxfInputBytes in;
     ASSERT_TRUE(in.ReadFile(file)) << size;
     ASSERT_EQ(in.size(), size);
+    EXPECT_FALSE(in.Mapped()) << size;
     EXPECT_TRUE(std::string_view(in) == bytes) << size;
   }
   tv::DxfInputBytes in;
@@ -1161,14 +1167,15 @@ std::filesystem::path FastInputNumberedFile(const std::filesystem::path& file, s
 
 TEST(DxfFastInput, AMappedFileThatShrinksUnderTheReaderReadsAsZeroBytes) {
   cw::test::TempFolder folder("dxf-input-cut");
-  // A file the reader brings in alone, and one large enough for helper
-  // threads that bring its parts in while it is cut.
+  // The least file mapped, and a larger one, cut while helper threads bring
+  // their parts in.
   struct Case {
     std::size_t size;
     std::vector<std::size_t> keeps;
   };
+  constexpr std::size_t kLeast = tv::DxfInputBytes::kMapFrom;
   const Case cases[] = {
-      {std::size_t{1} << 20, {0, 100, 5000, 700001, (std::size_t{1} << 20) - 4096}},
+      {kLeast, {0, 100, 5000, 700001, kLeast - 4096}},
       {std::size_t{17} << 20, {5000, (std::size_t{9} << 20) + 1}},
   };
   for (const Case& c : cases) {
@@ -1206,8 +1213,8 @@ TEST(DxfFastInput, AMappedFileThatShrinksUnderTheReaderReadsAsZeroBytes) {
       EXPECT_TRUE(moved.empty());
     }
   }
-  // Small files are read, as files that stat cannot size are.
-  const auto small = FastInputNumberedFile(folder.Path() / "small", 4096);
+  // Smaller files are read, as files that stat cannot size are.
+  const auto small = FastInputNumberedFile(folder.Path() / "small", kLeast - 1);
   tv::DxfInputBytes in;
   ASSERT_TRUE(in.ReadFile(small));
   EXPECT_FALSE(in.Mapped());
@@ -1215,7 +1222,7 @@ TEST(DxfFastInput, AMappedFileThatShrinksUnderTheReaderReadsAsZeroBytes) {
 
 TEST(DxfFastInput, AFaultOutsideTheReadersFilesStillEndsTheProgram) {
   cw::test::TempFolder folder("dxf-input-fault");
-  const auto file = FastInputNumberedFile(folder.Path() / "big", 1 << 20);
+  const auto file = FastInputNumberedFile(folder.Path() / "big", tv::DxfInputBytes::kMapFrom);
   const auto foreign = FastInputNumberedFile(folder.Path() / "foreign", 1 << 20);
   // SIGBUS itself, or the report of a sanitizer that took it.
   const auto ended = [](int status) {
@@ -1264,8 +1271,9 @@ TEST(DxfFastInput, WordLinesCountedAheadAreTheLinesOfTheText) {
                                     "2F",   "ARC2",   "ENDSEC", "LINE\tX"};
   const char* const ends[] = {"\n", "\n", "\n", "\r\n", "\r"};
   std::mt19937 rnd(11);
-  // Sizes for one helper, two and three, cut at different places.
-  for (std::size_t size : {std::size_t{300001}, std::size_t{9u << 20} + 3, std::size_t{13u << 20} + 1}) {
+  // Sizes of whole parts and parts cut at different places.
+  for (std::size_t size : {tv::DxfInputBytes::kMapFrom, tv::DxfInputBytes::kMapFrom + 1,
+                           tv::DxfInputBytes::kMapFrom + (std::size_t{5} << 20) + 3}) {
     std::string text;
     text.reserve(size + 16);
     while (text.size() < size) {
@@ -1322,14 +1330,16 @@ class FastInputCutter : public tv::IStatusBar {
 
 TEST(DxfFastInput, AFileCutShortWhileItIsReadFailsTheRead) {
   cw::test::TempFolder folder("dxf-input-cut-read");
+  // Enough lines for a file that is mapped.
+  constexpr int kLines = 360000;
   Groups lines;
-  for (int i = 0; i < 9000; ++i) {
+  for (int i = 0; i < kLines; ++i) {
     const std::string y = std::to_string(i);
     lines.insert(lines.end(), {{0, "LINE"}, {8, "0"}, {10, "0.125"}, {20, y}, {11, "50.5"}, {21, y}});
   }
   // With extents in the header and without (a measuring read first).
   const Groups headers[] = {Section("HEADER", {{9, "$EXTMIN"}, {10, "0"}, {20, "0"},
-                                               {9, "$EXTMAX"}, {10, "51"}, {20, "9000"}}),
+                                               {9, "$EXTMAX"}, {10, "51"}, {20, std::to_string(kLines)}}),
                             Section("HEADER", {{9, "$ACADVER"}, {1, "AC1015"}})};
   struct Case {
     int header;
@@ -1338,8 +1348,10 @@ TEST(DxfFastInput, AFileCutShortWhileItIsReadFailsTheRead) {
   };
   const Case cases[] = {{0, 0, 1.0}, {1, 0, 1.0}, {0, 3, 0.0}, {0, 3, 0.1},
                         {0, 5, 0.5}, {1, 2, 0.0}, {1, 6, 0.3}, {1, 9, 0.85}};
+  const std::string texts[] = {Text(Join({headers[0], Section("ENTITIES", lines), Eof()})),
+                               Text(Join({headers[1], Section("ENTITIES", lines), Eof()}))};
   for (const Case& c : cases) {
-    const std::string text = Text(Join({headers[c.header], Section("ENTITIES", lines), Eof()}));
+    const std::string& text = texts[c.header];
     ASSERT_GE(text.size(), tv::DxfInputBytes::kMapFrom);
     const auto path = folder.Path() / "cut.dxf";
     std::ofstream(path, std::ios::binary) << text;
@@ -1357,7 +1369,7 @@ TEST(DxfFastInput, AFileCutShortWhileItIsReadFailsTheRead) {
     EXPECT_EQ(bar.cut, c.step != 0) << what;
     if (c.step == 0) {
       EXPECT_EQ(r.error, 0) << what;
-      EXPECT_EQ(doc.m_Lines.Count(), 9000) << what;
+      EXPECT_EQ(doc.m_Lines.Count(), kLines) << what;
     } else {
       EXPECT_EQ(r.error, 1) << what;
     }
