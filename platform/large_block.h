@@ -63,6 +63,23 @@ inline void AdviseHugePages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
+// Makes the whole small pages inside [data, data + bytes) present at once,
+// as zero pages are (nothing is written), where the system can: one call
+// instead of a page fault for each page as records fill them, which costs
+// about half as much, more where every fault is dear (in some virtual
+// machines).  A refusal changes nothing: the pages fault in as before.  For
+// memory that will be filled soon, or it is resident for nothing.
+inline void PopulatePages(void* data, std::size_t bytes) noexcept {
+  if (!data || bytes == 0) return;
+#ifdef MADV_POPULATE_WRITE
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 // As AdviseHugePages when bytes is at least kLargeBlockBytes.
 inline void AdviseLargeBlock(void* data, std::size_t bytes) noexcept {
   if (bytes >= kLargeBlockBytes) AdviseHugePages(data, bytes);

@@ -12,7 +12,8 @@
 // of a huge page or more start on a huge-page boundary and ask for the
 // system's huge pages over the part the reserved count will fill, never
 // beyond it: a huge page is taken whole at its first touch, so one past the
-// last record would hold up to 2 MB that no record uses.  Only the remove
+// last record would hold up to 2 MB that no record uses.  The rest of that
+// part, in small pages, is made present when the block is made.  Only the remove
 // operations and the hatch draw-order swaps move records.
 
 #include <algorithm>
@@ -228,6 +229,9 @@ class CFigStore {
   }
   std::size_t Mask() const { return (std::size_t{1} << m_shift) - 1; }
   std::size_t BlockBytes() const { return sizeof(T) << m_shift; }
+  // Below this the expected records' pages are left to fault in as they
+  // fill: a few faults cost less than the call.
+  static constexpr std::size_t kPopulateFrom = std::size_t{64} << 10;
 
   T& Slot(int index) {
     const auto i = static_cast<std::size_t>(index);
@@ -248,7 +252,15 @@ class CFigStore {
       if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.size() * 2 + 1);
       T* room = static_cast<T*>(cw::AllocateRecordBlock(BlockBytes()));
       const std::size_t expected = sizeof(T) * ExpectedInBlock(block);
-      if (expected >= cw::kHugePageBytes) cw::AdviseHugePages(room, expected);
+      // The part the reserved records fill that no whole huge page covers
+      // is made present in one go.
+      std::size_t small = expected;
+      if (expected >= cw::kHugePageBytes) {
+        cw::AdviseHugePages(room, expected);
+        small = expected % cw::kHugePageBytes;  // the block starts on a huge page
+      }
+      if (small >= kPopulateFrom)
+        cw::PopulatePages(reinterpret_cast<char*>(room) + (expected - small), small);
       m_blocks.push_back(room);
     }
     return m_blocks[block] + (i & Mask());

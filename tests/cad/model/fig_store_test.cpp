@@ -4,6 +4,8 @@
 #include "cad/model/fig_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -105,6 +107,49 @@ TEST(FigStore, HugePagesEndAtTheReservedCount) {
   // Records past the reserved count are stored and read as any other.
   for (int i = 1; i < kReserved + 5000; ++i) s[s.Emplace()].v[0] = i;
   EXPECT_EQ(s[kReserved + 4999].v[0], kReserved + 4999);
+}
+
+// Whether every page of [from, to) is resident.
+bool AllResident(const void* from, const void* to) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(from) & ~(page - 1);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to);
+  std::vector<unsigned char> in((last - first + page - 1) / page);
+  if (::mincore(reinterpret_cast<void*>(first), last - first, in.data()) != 0) return false;
+  return std::all_of(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+}
+
+// The pages the reserved records will fill outside whole huge pages are
+// there as soon as their block is made, not faulted in one by one as the
+// records come: in a block under a huge page, and after the huge pages of a
+// larger one.
+TEST(FigStore, ReservedRecordsFindTheirSmallPagesPresent) {
+#ifdef MADV_POPULATE_WRITE
+  {
+    void* probe = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool can = ::madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
+    ::munmap(probe, 4096);
+    if (!can) GTEST_SKIP() << "the system does not make pages present on request";
+  }
+  struct Rec {
+    double v[8];
+  };
+  for (const int reserved : {20000, 150000}) {  // 1.28 MB; 9.6 MB with 1.6 MB past the huge pages
+    CFigStore<Rec> s;
+    s.Reserve(reserved);
+    s.Emplace();
+    const Rec* first = &s[0];
+    const std::size_t bytes = sizeof(Rec) * static_cast<std::size_t>(reserved);
+    const std::size_t small = bytes < cw::kHugePageBytes ? bytes : bytes % cw::kHugePageBytes;
+    const char* end = reinterpret_cast<const char*>(first) + bytes;
+    EXPECT_TRUE(AllResident(end - small + 4096, end - 4096)) << reserved;
+    for (int i = 1; i < reserved; ++i) s[s.Emplace()].v[0] = i;
+    EXPECT_EQ(s[reserved - 1].v[0], reserved - 1);
+  }
+#else
+  GTEST_SKIP() << "no MADV_POPULATE_WRITE";
+#endif
 }
 
 // The room ahead is where the reserved records will go, up to the end of
