@@ -49,17 +49,26 @@ class LargeBlockScope {
 // The size of a huge page of the system (x86-64 and most others).
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-// Asks for huge pages over the whole pages inside [data, data + bytes),
-// whatever its size; a refusal changes nothing.  The system takes a huge
-// page only where one lies wholly inside the range.
-inline void AdviseHugePages(void* data, std::size_t bytes) noexcept {
+// Gives the system `advice` (madvise) over the whole pages inside
+// [data, data + bytes); a refusal changes nothing.
+inline void AdviseWholePages(void* data, std::size_t bytes, int advice) noexcept {
   if (!data || bytes == 0) return;
-#ifdef MADV_HUGEPAGE
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
   const std::uintptr_t last = (begin + bytes) & ~(page - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+
+// Asks for huge pages over the whole pages inside [data, data + bytes),
+// whatever its size.  The system takes a huge page only where one lies
+// wholly inside the range.
+inline void AdviseHugePages(void* data, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  AdviseWholePages(data, bytes, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
 #endif
 }
 
@@ -70,13 +79,11 @@ inline void AdviseHugePages(void* data, std::size_t bytes) noexcept {
 // machines).  A refusal changes nothing: the pages fault in as before.  For
 // memory that will be filled soon, or it is resident for nothing.
 inline void PopulatePages(void* data, std::size_t bytes) noexcept {
-  if (!data || bytes == 0) return;
 #ifdef MADV_POPULATE_WRITE
-  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(page - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  AdviseWholePages(data, bytes, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)bytes;
 #endif
 }
 
