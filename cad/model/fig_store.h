@@ -13,8 +13,8 @@
 // system's huge pages over the part the reserved count will fill, never
 // beyond it: a huge page is taken whole at its first touch, so one past the
 // last record would hold up to 2 MB that no record uses.  The rest of that
-// part, in small pages, is made present when the block is made.  Only the remove
-// operations and the hatch draw-order swaps move records.
+// part, in small pages, is made present when the block is made.  Only the
+// remove operations and the hatch draw-order swaps move records.
 
 #include <algorithm>
 #include <bit>

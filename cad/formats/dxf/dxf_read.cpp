@@ -395,9 +395,9 @@ bool DxfInputBytes::ReadFile(const std::filesystem::path& path) {
   // where it ends.  From a huge page on it is whole huge pages on a huge-page
   // boundary, asked for as such: the read fills it with a page fault for
   // every 2 MB instead of every 4 kB, and the reader then goes over memory
-  // the system holds in few large pages.  (Where every small page's first
-  // touch is dear, as in some virtual machines, this costs less than
-  // mapping the file, and about the same elsewhere.)
+  // the system holds in few large pages.  Where every small page's first
+  // touch is dear (some virtual machines), this costs less than mapping the
+  // file and reading its pages.
   std::size_t capacity = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 65536;
   char* block = nullptr;
   if (capacity >= cw::kHugePageBytes) {

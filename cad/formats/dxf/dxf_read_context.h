@@ -183,9 +183,9 @@ long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t las
 // regular file is mapped (no copy, no fresh memory to fault in; its pages
 // are brought in ahead of the reader on helper threads); a smaller one is
 // read straight into one block of its size, in huge pages where it spans
-// one.  A mapped file that shrinks
-// while it is read does not end the program: the bytes past its new end
-// read as zero bytes, and CutShort() tells.  Not copyable.
+// one.  A mapped file that shrinks while it is read does not end the
+// program: the bytes past its new end read as zero bytes, and CutShort()
+// tells.  Not copyable.
 struct DxfInputMapping;
 class DxfInputBytes {
  public:
@@ -229,7 +229,7 @@ class DxfInputBytes {
  private:
   const char* data_ = "";
   std::size_t size_ = 0;
-  char* owned_ = nullptr;           // from std::malloc or std::aligned_alloc, or null
+  char* owned_ = nullptr;           // from std::malloc or aligned_alloc, or null
   DxfInputMapping* map_ = nullptr;  // a mapped file, or null
 };
 
