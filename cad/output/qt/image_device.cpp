@@ -531,7 +531,13 @@ void SetLinesInRows(const L* lines, std::size_t count, PixelOf pixelOf, int top,
       t1 = std::min(t1, a0 - lo);
     }
     if (t0 > t1) continue;
-    if (!KeepAcross(n, d, a1, alongX ? top : 0, alongX ? bottom - 1 : W - 1, &t0, &t1)) continue;
+    // The walk's cross coordinate stays between a1 and a1 + n: a line that
+    // lies across wholly inside the limits needs no cut there (most short
+    // lines do, and the cut costs two divisions).
+    const std::int64_t m0 = alongX ? top : 0, m1 = alongX ? bottom - 1 : W - 1;
+    if ((a1 + std::min<std::int64_t>(n, 0) < m0 || a1 + std::max<std::int64_t>(n, 0) > m1) &&
+        !KeepAcross(n, d, a1, m0, m1, &t0, &t1))
+      continue;
     RoundSteps across(t0, n, d);
     const std::ptrdiff_t majorStep = alongX ? step : step * row;
     const std::ptrdiff_t minorStep = alongX ? row : 1;
