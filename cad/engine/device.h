@@ -204,6 +204,10 @@ class Device {
   // The same for lines whose ends lie within kThinLineReach, the vector
   // handed over: the device may keep it until it has set them.
   virtual void TakeThinLineVector(std::vector<DevThinLine>&& lines);
+  // An empty vector to gather such lines into before handing it over: one
+  // a device took before and has set since, its room (and memory) kept,
+  // or a new one.  On the thread that draws.
+  virtual std::vector<DevThinLine> SpareThinLineVector() { return {}; }
 };
 
 

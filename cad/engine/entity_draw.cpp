@@ -367,6 +367,9 @@ bool EntityDrawer::DrawFreeLinesSplit(DrawContext* dc, int threads) {
   for (std::size_t k = 0; k < chunks.size(); ++k) {
     chunks[k].begin = static_cast<int>(k) * kLineWalkChunk;
     chunks[k].end = std::min(n, chunks[k].begin + kLineWalkChunk);
+    // Memory the device's lines used before, taken here on the thread that
+    // draws: a run's lines go into pages already present.
+    chunks[k].lines = out->SpareThinLineVector();
   }
   std::mutex mutex;
   std::condition_variable readyCv;
@@ -386,6 +389,7 @@ bool EntityDrawer::DrawFreeLinesSplit(DrawContext* dc, int threads) {
     try {
       w.dc.pen.penSelected = false;
       w.gather.Restart();
+      w.gather.lines = std::move(chunk.lines);
       w.gather.lines.reserve(static_cast<std::size_t>(chunk.end - chunk.begin));
       chunk.marks.reserve(kLineWalkChunk / DRAW_POLL_LINES);
       for (; i < chunk.end; ++i) {

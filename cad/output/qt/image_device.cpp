@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -138,6 +139,40 @@ constexpr int kKeptLimit = kThinLineReach;
 constexpr std::size_t kKeptMax = std::size_t{1} << 16;
 // Bands set at once at most (by default one a processor).
 constexpr int kMaxBands = 8;
+
+// Taken vectors of lines once set, emptied, for the lines of the next
+// redraw: at most kSpareBytes of room in all (the lines of a redraw of
+// about a million), shared by the devices of every thread.
+class SpareLineVectors {
+ public:
+  // Never destroyed: a device may still end after the program's statics.
+  static SpareLineVectors& Instance() {
+    static auto* spares = new SpareLineVectors;
+    return *spares;
+  }
+  void Put(std::vector<DevThinLine>&& lines) {
+    const std::size_t room = sizeof(DevThinLine) * lines.capacity();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (room == 0 || m_bytes + room > kSpareBytes) return;
+    lines.clear();
+    m_bytes += room;
+    m_vectors.push_back(std::move(lines));
+  }
+  std::vector<DevThinLine> Take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_vectors.empty()) return {};
+    std::vector<DevThinLine> lines = std::move(m_vectors.back());
+    m_vectors.pop_back();
+    m_bytes -= sizeof(DevThinLine) * lines.capacity();
+    return lines;
+  }
+
+ private:
+  static constexpr std::size_t kSpareBytes = std::size_t{24} << 20;
+  std::mutex m_mutex;
+  std::vector<std::vector<DevThinLine>> m_vectors;
+  std::size_t m_bytes = 0;
+};
 
 bool InQtRange(const DevRect& r) {
   return std::abs(r.left) < kQtLimit && std::abs(r.right) < kQtLimit &&
@@ -455,7 +490,13 @@ void ImageDevice::WaitForSetters() {
   if (m_setters > 0) m_setDone.acquire(m_setters);
   m_setters = 0;
   for (std::vector<KeptLine>& band : m_setting) band.clear();
+  for (std::vector<DevThinLine>& lines : m_takenSetting)
+    SpareLineVectors::Instance().Put(std::move(lines));
   m_takenSetting.clear();
+}
+
+std::vector<DevThinLine> ImageDevice::SpareThinLineVector() {
+  return SpareLineVectors::Instance().Take();
 }
 
 bool ImageDevice::SettersDone() {

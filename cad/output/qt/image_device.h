@@ -103,6 +103,10 @@ class ImageDevice final : public Device {
   // The vector is kept as it is: each band's thread sets the pixels of its
   // lines in its rows, read from the vector itself.
   void TakeThinLineVector(std::vector<DevThinLine>&& lines) override;
+  // A vector taken before (by this device or another: a device lives for
+  // one redraw), emptied once its lines were set, so that a redraw gathers
+  // its runs of lines into memory the last one used instead of new pages.
+  std::vector<DevThinLine> SpareThinLineVector() override;
 
  private:
   struct KeptLine {

@@ -154,6 +154,9 @@ class BackingDevice final : public Device {
   void TakeThinLineVector(std::vector<DevThinLine>&& lines) override {
     Dev().TakeThinLineVector(std::move(lines));
   }
+  std::vector<DevThinLine> SpareThinLineVector() override {
+    return dev_ ? dev_->SpareThinLineVector() : std::vector<DevThinLine>{};
+  }
   ImageDevice& Dev();
 
  private:

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/engine/grid_lattice.h"
@@ -624,6 +626,61 @@ TEST(Rendering, FreeLinesWorkedOutOnThreadsGiveThePixelsOfTheSerialWalk) {
           << threads << " threads, stopped at poll " << abortAt;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A redraw gathers the lines worked out on threads into the memory the
+// redraw before used, not into new pages: the second of two redraws of
+// 300 000 thin lines (6 MB of them) faults in almost none, and draws the
+// same picture.
+TEST(Rendering, ARedrawGathersItsLinesIntoTheMemoryOfTheOneBefore) {
+  App();
+  tv::DisplayState display;
+  display.crErase = display.crBackground = 0xFFFFFF;
+  tv::CDrawDoc doc;
+  std::uint64_t seed = 77;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  constexpr int kLines = 300000;
+  for (int i = 0; i < kLines; ++i) {
+    const double x = next(0, 4000) / 10.0, y = next(0, 3000) / 10.0;
+    sample::AddLine(doc, x, y, x + next(-300, 300) / 10.0, y + next(-300, 300) / 10.0,
+                    next(1, 7), 0, 0);
+  }
+  const int w = 1200, h = 900;
+  QImage img = Blank(w, h);
+  auto render = [&] {
+    img.fill(Qt::white);
+    tv::DrawContext dc;
+    DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+    DcSetDeviceRect(&dc, 0, 0, w, h);
+    DcSetWorldWindow(&dc, 0, 0, 400, 300);
+    DcFitWindow(&dc, nullptr);
+    tv::EntityDrawer drawer(doc, &display);
+    drawer.lineWalkThreads = 4;
+    ImageDevice dev(&img);
+    dev.SetLineBatching(true);
+    DcPushDC(&dc, &dev);
+    DcSetCopyMode(&dc);
+    EXPECT_EQ(drawer.DrawAll(&dc), 1);
+    dev.SetLineBatching(false);
+    DcPopDC(&dc);
+  };
+  render();
+  const QImage first = img.copy();
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  render();
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(img == first);
+  const long pages = kLines * static_cast<long>(sizeof(tv::DevThinLine)) / 4096;
+  EXPECT_LT(after.ru_minflt - before.ru_minflt, pages / 8)
+      << "the lines' " << pages << " pages were faulted in again";
 }
 
 }  // namespace
